@@ -1,0 +1,412 @@
+#include "Utilities.h"
+
+#include "Errors.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr long double kTwoTo63 = 9223372036854775808.0L;
+
+[[noreturn]] void RaiseNotFinite(long double x)
+{
+    throw EMathError(std::isnan(x) ? kInvalidOperation : kOverflow);
+}
+
+constexpr std::array<int, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Inverse of DaysFromCivil (days since 1970-01-01 to a proleptic Gregorian date).
+TYmd CivilFromDays(std::int64_t z)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return TYmd{static_cast<std::int32_t>(y + (m <= 2)), static_cast<std::int32_t>(m),
+                static_cast<std::int32_t>(d)};
+}
+
+TFormatSettings& MutableFormatSettings()
+{
+    static TFormatSettings settings;
+    return settings;
+}
+
+std::string ReplaceDecimalPoint(std::string text)
+{
+    const auto& separator = FormatSettings().DecimalSeparator;
+    if (separator == ".")
+        return text;
+    const auto pos = text.find('.');
+    if (pos != std::string::npos)
+        text.replace(pos, 1, separator);
+    return text;
+}
+
+void AppendNumber(std::string& out, std::int64_t value, int minDigits)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value < 0 ? -value : value);
+    const auto digits = static_cast<int>(res.ptr - buf);
+    if (value < 0)
+        out += '-';
+    for (int i = digits; i < minDigits; ++i)
+        out += '0';
+    out.append(buf, res.ptr);
+}
+
+} // namespace
+
+long double Round(long double x)
+{
+    return std::rintl(x);
+}
+
+long double RoundDecimals(int decimals, long double x)
+{
+    if (decimals == 0)
+        return Round(x);
+    long double p = 1;
+    for (int i = 0; i < decimals; ++i)
+        p *= 10;
+    return Round(x * p) / p;
+}
+
+TMoney RoundMoney(long double count)
+{
+    const long double r = std::rintl(count);
+    // Rounding a value that the count cannot hold is an invalid operation, as is a NaN; the
+    // comparison is false for NaN.
+    if (!(r >= -kTwoTo63 && r < kTwoTo63))
+        throw EMathError(kInvalidOperation);
+    return static_cast<TMoney>(r);
+}
+
+std::int64_t RoundToInt64(long double x)
+{
+    return RoundMoney(x);
+}
+
+long double CheckedDivide(long double a, long double b)
+{
+    if (b == 0)
+        throw EMathError(a == 0 || std::isnan(a) ? kInvalidOperation : kDivisionByZero);
+    return CheckFinite(a / b);
+}
+
+long double CheckFinite(long double x)
+{
+    if (!std::isfinite(x))
+        RaiseNotFinite(x);
+    return x;
+}
+
+bool IsLeapYear(std::int32_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(std::int32_t year, int month)
+{
+    if (month == 2 && IsLeapYear(year))
+        return 29;
+    return kMonthDays[static_cast<std::size_t>(month - 1)];
+}
+
+TDate EncodeDate(std::int32_t year, std::int32_t month, std::int32_t day)
+{
+    if (year < 1 || year > 999999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month))
+        throw EQelError("Invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" +
+                        std::to_string(day));
+    return static_cast<TDate>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDateEpoch);
+}
+
+TYmd DecodeDate(TDate date)
+{
+    if (!std::isfinite(date))
+        throw EQelError("Invalid date");
+    if (date < kMinDate || date >= kMaxDate + 1)
+        throw EQelError("Date out of range (before the year 1 or after the year 999999)");
+    return CivilFromDays(static_cast<std::int64_t>(std::floor(date)) + kDateEpoch);
+}
+
+int DayOfDate(TDate date)
+{
+    return DecodeDate(date).Day;
+}
+
+bool IsMonthEnd(TDate date)
+{
+    const TYmd ymd = DecodeDate(date);
+    return ymd.Day == DaysInMonth(ymd.Year, ymd.Month);
+}
+
+TDate StepMonths(int months, int preferredDay, TDate date)
+{
+    TYmd ymd = DecodeDate(date);
+    // Integer division and remainder truncate toward zero; a remainder below 1 borrows a year.
+    const std::int64_t t = static_cast<std::int64_t>(months) + ymd.Month;
+    std::int64_t year = ymd.Year + t / 12;
+    std::int64_t m = t % 12;
+    if (m < 1) {
+        m += 12;
+        year -= 1;
+    }
+    if (year < 1 || year > 999999)
+        throw EQelError("Date out of range (before the year 1 or after the year 999999)");
+    int day = ymd.Day;
+    if (preferredDay > day)
+        day = preferredDay;
+    const int last = DaysInMonth(static_cast<std::int32_t>(year), static_cast<int>(m));
+    if (day > last)
+        day = last;
+    return EncodeDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(m), day);
+}
+
+TDate NextSemiMonthlyDate(TDate date)
+{
+    const TDate a = date + 15;
+    if (DayOfDate(a) >= 15)
+        return a;
+    return StepMonths(1, 1, date) - 15;
+}
+
+TDate NextDueDate(TInstalFreq freq, int preferredDay, TDate date)
+{
+    switch (freq) {
+    case TInstalFreq::Daily:
+        return date + 1;
+    case TInstalFreq::Weekly:
+        return date + 7;
+    case TInstalFreq::BiWeekly:
+        return date + 14;
+    case TInstalFreq::SemiMonthly:
+        return NextSemiMonthlyDate(date);
+    case TInstalFreq::Monthly:
+        return StepMonths(1, preferredDay, date);
+    case TInstalFreq::Quarterly:
+        return StepMonths(3, preferredDay, date);
+    case TInstalFreq::SemiAnnual:
+        return StepMonths(6, preferredDay, date);
+    case TInstalFreq::Annual:
+        break;
+    }
+    return StepMonths(12, preferredDay, date);
+}
+
+long double PeriodsPerYear(int freq, int daysInYear)
+{
+    const long double days = daysInYear;
+    switch (freq) {
+    case 0:
+        return days;
+    case 1:
+        return days / 7;
+    case 2:
+        return days / 14;
+    case 3:
+        return 24;
+    case 4:
+        return 12;
+    case 5:
+        return 4;
+    case 6:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+std::int64_t InstalmentCount(TDurationType durationType, TInstalFreq freq, int daysInYear,
+                             long double duration)
+{
+    if (durationType == TDurationType::Instalments)
+        return RoundToInt64(duration);
+    long double years = duration;
+    if (durationType == TDurationType::Months)
+        years = years / 12;
+    const long double days = daysInYear;
+    switch (freq) {
+    case TInstalFreq::Daily:
+        return RoundToInt64(years * days);
+    case TInstalFreq::Weekly:
+        return RoundToInt64(years * days / 7);
+    case TInstalFreq::BiWeekly:
+        return RoundToInt64(years * days / 14);
+    case TInstalFreq::SemiMonthly:
+        return RoundToInt64(years * 24);
+    case TInstalFreq::Monthly:
+        return RoundToInt64(years * 12);
+    case TInstalFreq::Quarterly:
+        return RoundToInt64(years * 4);
+    case TInstalFreq::SemiAnnual:
+        return RoundToInt64(years * 2);
+    case TInstalFreq::Annual:
+        break;
+    }
+    return RoundToInt64(years);
+}
+
+namespace {
+
+// 1 + rate/100/m, the per-compounding-period growth; it must be positive for a real power.
+long double CompoundBase(long double nominalRate, long double compoundPerYear)
+{
+    const long double base = 1 + CheckedDivide(CheckFinite(nominalRate) / 100, compoundPerYear);
+    if (!(base > 0))
+        throw EMathError(kInvalidOperation);
+    return base;
+}
+
+} // namespace
+
+long double PeriodicRate(long double nominalRate, long double compoundPerYear,
+                         long double periodsPerYear)
+{
+    const long double base = CompoundBase(nominalRate, compoundPerYear);
+    const long double exponent = CheckedDivide(compoundPerYear, periodsPerYear);
+    return CheckFinite(std::pow(base, exponent)) - 1;
+}
+
+long double EffectiveAnnualRate(long double compoundPerYear, long double nominalRate)
+{
+    const long double base = CompoundBase(nominalRate, compoundPerYear);
+    return CheckFinite((CheckFinite(std::pow(base, compoundPerYear)) - 1) * 100);
+}
+
+std::string ApplicationFolder()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return "./";
+    auto folder = exe.parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+const TFormatSettings& FormatSettings()
+{
+    return MutableFormatSettings();
+}
+
+void SetFormatSettings(const TFormatSettings& settings)
+{
+    MutableFormatSettings() = settings;
+}
+
+std::string MoneyText(TMoney amount)
+{
+    // Work on the magnitude as unsigned so that the most negative count has one too.
+    const bool negative = amount < 0;
+    std::uint64_t magnitude =
+        negative ? ~static_cast<std::uint64_t>(amount) + 1 : static_cast<std::uint64_t>(amount);
+    std::uint64_t cents = magnitude / 100;
+    if (magnitude % 100 >= 50)
+        ++cents;
+    const std::uint64_t units = cents / 100;
+    const auto fraction = static_cast<unsigned>(cents % 100);
+
+    char digits[24];
+    const auto res = std::to_chars(digits, digits + sizeof digits, units);
+    const auto count = static_cast<int>(res.ptr - digits);
+    std::string text;
+    if (negative && cents != 0)
+        text += '-';
+    const auto& thousands = FormatSettings().ThousandSeparator;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0)
+            text += thousands;
+        text += digits[i];
+    }
+    text += FormatSettings().DecimalSeparator;
+    text += static_cast<char>('0' + fraction / 10);
+    text += static_cast<char>('0' + fraction % 10);
+    return text;
+}
+
+std::string RateText(long double percent)
+{
+    char buf[128];
+    const auto res = std::to_chars(buf, buf + sizeof buf, percent, std::chars_format::fixed, 3);
+    if (res.ec != std::errc())
+        return "?%";
+    std::string text(buf, res.ptr);
+    if (text.rfind("-0.000", 0) == 0 && text.size() == 6)
+        text.erase(0, 1);
+    return ReplaceDecimalPoint(std::move(text)) + "%";
+}
+
+std::string GeneralText(long double value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string text(buf, res.ptr);
+    if (text == "-0")
+        text = "0";
+    // "1.5e-05" becomes "1.5E-5", "1e+20" becomes "1E20".
+    const auto e = text.find('e');
+    if (e != std::string::npos) {
+        std::string mantissa = text.substr(0, e);
+        std::string exponent = text.substr(e + 1);
+        std::string sign;
+        if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+            if (exponent[0] == '-')
+                sign = "-";
+            exponent.erase(0, 1);
+        }
+        exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+        text = mantissa + "E" + sign + exponent;
+    }
+    return ReplaceDecimalPoint(std::move(text));
+}
+
+std::string DateText(TDate date)
+{
+    const TYmd ymd = DecodeDate(date);
+    const std::string& pattern = FormatSettings().ShortDateFormat;
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        if (c == 'y') {
+            // Years always show in full (four digits at least), whatever the locale's pattern.
+            AppendNumber(text, ymd.Year, 4);
+        } else if (c == 'M') {
+            AppendNumber(text, ymd.Month, run >= 2 ? 2 : 1);
+        } else if (c == 'd') {
+            AppendNumber(text, ymd.Day, run >= 2 ? 2 : 1);
+        } else {
+            text.append(run, c);
+        }
+        i += run;
+    }
+    return text;
+}
+
+std::string IsoDateText(TDate date)
+{
+    const TYmd ymd = DecodeDate(date);
+    std::string text;
+    AppendNumber(text, ymd.Year, 4);
+    text += '-';
+    AppendNumber(text, ymd.Month, 2);
+    text += '-';
+    AppendNumber(text, ymd.Day, 2);
+    return text;
+}

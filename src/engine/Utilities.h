@@ -1,0 +1,155 @@
+#pragma once
+
+#include "QelTypes.h"
+
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------------------------------------
+// Rounding and checked arithmetic
+
+/// Round to the nearest integer, ties to even (2.5 gives 2, 3.5 gives 4).
+[[nodiscard]] long double Round(long double x);
+
+/// Round to `decimals` places, ties to even at the last kept place: Round(x * p) / p with
+/// p = 10^decimals built by repeated multiplication.
+[[nodiscard]] long double RoundDecimals(int decimals, long double x);
+
+/// Store a money result: round the count to the nearest ten-thousandth, ties to even. A value
+/// that does not fit the 64-bit count (or is not finite) is an invalid operation.
+[[nodiscard]] TMoney RoundMoney(long double count);
+
+/// a / b, raising "Floating point division by zero" for b = 0 and the overflow or invalid
+/// operation error when the quotient is not finite.
+[[nodiscard]] long double CheckedDivide(long double a, long double b);
+
+/// Raises the matching floating-point error when x is NaN or infinite; returns x otherwise.
+long double CheckFinite(long double x);
+
+/// A count rounded ties-to-even into an int64, range-checked first.
+[[nodiscard]] std::int64_t RoundToInt64(long double x);
+
+// ---------------------------------------------------------------------------------------------
+// Dates: whole days since 30 December 1899. Years run from 1 without an upper bound in practice
+// (a 10,000-year loan ends after the year 12,000).
+
+/// Days from the civil epoch 1970-01-01 to a proleptic Gregorian date (any year, month 1..12).
+[[nodiscard]] constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+/// Day 0 of the date scale, 30 December 1899, in days from the civil epoch.
+inline constexpr std::int64_t kDateEpoch = DaysFromCivil(1899, 12, 30);
+/// The earliest date accepted: 1 January of year 1.
+inline constexpr TDate kMinDate = static_cast<TDate>(DaysFromCivil(1, 1, 1) - kDateEpoch);
+/// The latest date accepted: 31 December 999999.
+inline constexpr TDate kMaxDate = static_cast<TDate>(DaysFromCivil(999999, 12, 31) - kDateEpoch);
+
+/// A calendar date.
+struct TYmd
+{
+    std::int32_t Year = 1;
+    std::int32_t Month = 1;
+    std::int32_t Day = 1;
+};
+
+/// True for a Gregorian leap year.
+[[nodiscard]] bool IsLeapYear(std::int32_t year);
+
+/// The date of year-month-day; raises an error for an impossible date or one outside the range.
+[[nodiscard]] TDate EncodeDate(std::int32_t year, std::int32_t month, std::int32_t day);
+
+/// The calendar date of a date value (its whole days); raises an error for a date that is not
+/// finite or outside 1 January 1 .. 31 December 999999.
+[[nodiscard]] TYmd DecodeDate(TDate date);
+
+/// Days in a month of the Gregorian calendar (month 1..12).
+[[nodiscard]] int DaysInMonth(std::int32_t year, int month);
+
+/// The day of the month of a date.
+[[nodiscard]] int DayOfDate(TDate date);
+
+/// True when the date is the last day of its month.
+[[nodiscard]] bool IsMonthEnd(TDate date);
+
+/// Steps a date by whole months (negative steps go back). The result's day is the larger of the
+/// date's own day and the preferred day, cut to the length of the target month: a preferred day
+/// of 31 always gives the month end, and restores it after a short month.
+[[nodiscard]] TDate StepMonths(int months, int preferredDay, TDate date);
+
+/// The next date of a semi-monthly chain: 15 days on when that stays on or after the 15th,
+/// else 15 days before the same day of the next month.
+[[nodiscard]] TDate NextSemiMonthlyDate(TDate date);
+
+/// The date of the instalment after `date` for a frequency (months stepped with the preferred
+/// day).
+[[nodiscard]] TDate NextDueDate(TInstalFreq freq, int preferredDay, TDate date);
+
+// ---------------------------------------------------------------------------------------------
+// Periods and rates
+
+/// Periods of a frequency in a year (frequency byte 0..8; 8 and unknown values give 1).
+[[nodiscard]] long double PeriodsPerYear(int freq, int daysInYear);
+[[nodiscard]] inline long double PeriodsPerYear(TInstalFreq freq, int daysInYear)
+{
+    return PeriodsPerYear(static_cast<int>(freq), daysInYear);
+}
+[[nodiscard]] inline long double PeriodsPerYear(TCompoundFreq freq, int daysInYear)
+{
+    return PeriodsPerYear(static_cast<int>(freq), daysInYear);
+}
+
+/// Number of instalments of a duration: the duration itself for "Installments", else the years
+/// (months / 12) times the periods a year, rounded ties to even.
+[[nodiscard]] std::int64_t InstalmentCount(TDurationType durationType, TInstalFreq freq,
+                                           int daysInYear, long double duration);
+
+/// Interest factor of one period: a nominal annual rate (percent) compounding m times a year,
+/// over a period that is one n-th of a year: (1 + rate/100/m)^(m/n) - 1, evaluated exactly in
+/// that order (stored tables depend on the literal formula). m or n of 0 divides by zero; a
+/// rate at or below -100·m % is an invalid operation.
+[[nodiscard]] long double PeriodicRate(long double nominalRate, long double compoundPerYear,
+                                       long double periodsPerYear);
+
+/// Effective annual rate in percent: ((1 + rate/100/m)^m - 1) * 100.
+[[nodiscard]] long double EffectiveAnnualRate(long double compoundPerYear, long double nominalRate);
+
+/// The folder of the running program, with a trailing separator.
+[[nodiscard]] std::string ApplicationFolder();
+
+// ---------------------------------------------------------------------------------------------
+// Display texts. The separators and the short date format come from the user's locale, set once
+// at start (tests set them explicitly).
+
+/// Number and date format settings. The date pattern uses d, dd, M, MM, yyyy (the full year,
+/// five digits after 9999) and literal separators.
+struct TFormatSettings
+{
+    std::string DecimalSeparator = ".";
+    std::string ThousandSeparator = ",";
+    std::string ShortDateFormat = "M/d/yyyy";
+};
+
+/// The settings the text accessors use.
+[[nodiscard]] const TFormatSettings& FormatSettings();
+/// Replaces the settings (once at start; tests restore what they change).
+void SetFormatSettings(const TFormatSettings& settings);
+
+/// Money as "#,###,##0.00": the count / 10000 with thousands separators and two decimals
+/// (a half cent rounds away from zero, as the display format does).
+[[nodiscard]] std::string MoneyText(TMoney amount);
+/// A value already in percent as "#0.000%" (10 gives "10.000%").
+[[nodiscard]] std::string RateText(long double percent);
+/// The general number format: shortest form with at most 15 significant digits, no thousands
+/// separator, the locale's decimal separator; exponents as "1E-5".
+[[nodiscard]] std::string GeneralText(long double value);
+/// A date in the locale's short date format, four-digit years (or more).
+[[nodiscard]] std::string DateText(TDate date);
+/// A date as ISO 8601 "yyyy-mm-dd" (five-digit years after 9999).
+[[nodiscard]] std::string IsoDateText(TDate date);
