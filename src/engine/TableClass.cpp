@@ -92,6 +92,13 @@ void TQelTable::ReleaseNote(TInstalment& row)
     row.NoteId = 0;
 }
 
+bool TQelTable::SetPassword(const std::string& text)
+{
+    FPassword = Utf8Prefix(text, 8);
+    FHasPassword = !FPassword.empty();
+    return FHasPassword;
+}
+
 void TQelTable::SetSettings(const TTableSettings& settings)
 {
     FSettings = settings;

@@ -92,6 +92,12 @@ public:
     /// Changed since the last save (kept for the table window).
     [[nodiscard]] bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
+    /// The table password (at most 8 characters), empty when the table has none.
+    [[nodiscard]] const std::string& GetPassword() const { return FPassword; }
+    /// Sets the password to the first 8 characters of `text`; returns whether the table now has
+    /// one.
+    bool SetPassword(const std::string& text);
+    [[nodiscard]] bool HasPassword() const { return FHasPassword; }
     [[nodiscard]] bool FactorsStale() const { return FFactorsStale; }
     [[nodiscard]] bool BalancesStale() const { return FBalancesStale; }
     void SetBalancesStale(bool value) { FBalancesStale = value; }
