@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QelTypes.h"
+#include "Utilities.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+/// Resident memory of this process in bytes (from /proc/self/statm).
+inline long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+/// A loan setup with its factor derived as the setup dialog derives it.
+inline TTableSetup BenchSetup(TInstalFreq freq, TCompoundFreq compound, long double years,
+                              long double instalment, long double rate = 5)
+{
+    TTableSetup s;
+    s.PV = 1'000'000'000; // 100,000.00
+    s.NominalRate = rate;
+    s.InstalFreq = freq;
+    s.CompoundFreq = compound;
+    s.Duration = years;
+    s.InstalAmt = RoundMoney(instalment * 10000);
+    s.StartDate = EncodeDate(2026, 1, 1);
+    s.FirstDueDate = NextDueDate(freq, 1, s.StartDate);
+    s.SecondDueDate = NextDueDate(freq, 1, s.FirstDueDate);
+    const int days = DaysInYearValue(s.DaysInYr);
+    const long double p = PeriodsPerYear(freq, days);
+    const long double m =
+        compound == TCompoundFreq::InstalmentFreq ? p : PeriodsPerYear(compound, days);
+    s.IntFactor = PeriodicRate(rate, m, p);
+    s.EffectiveRate = EffectiveAnnualRate(m, rate);
+    return s;
+}
+
+/// The 10,000-year daily loan: 3,650,001 rows. The instalment keeps the balance finite and
+/// positive for the whole term.
+inline TTableSetup DailyTenThousandYears()
+{
+    return BenchSetup(TInstalFreq::Daily, TCompoundFreq::Daily, 10000, 0.02L, 0.0005L);
+}
