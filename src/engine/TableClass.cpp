@@ -270,3 +270,102 @@ void TQelTable::BuildFromSetup(const TTableSetup& setup)
     FIntRates.push_back(TInterestRate{setup.StartDate, setup.NominalRate});
     FIsNew = true;
 }
+
+// -- Recalculation ------------------------------------------------------------------------------
+
+bool TQelTable::IsSemiMonthlyPeriod(TDate date, TDate prevDate) const
+{
+    const std::int32_t days = DaysBetween(date, prevDate);
+    if (days < 12 || days > 18)
+        return false;
+    const TYmd prev = DecodeDate(prevDate);
+    const TYmd cur = DecodeDate(date);
+    int d1 = prev.Day;
+    int d2 = cur.Day;
+    const int day1 = FSettings.SemiMonthDay1;
+    const int day2 = FSettings.SemiMonthDay2;
+    if (d1 < d2) {
+        // Both halves in one month; a month end shorter than the later day counts as it.
+        if (day2 > d2 && d2 == DaysInMonth(cur.Year, cur.Month))
+            d2 = day2;
+        return d1 == day1 && d2 == day2;
+    }
+    if (day2 > d1 && d1 == DaysInMonth(prev.Year, prev.Month))
+        d1 = day2;
+    return d1 == day2 && d2 == day1;
+}
+
+long double TQelTable::PeriodsPerYearFor(std::int32_t days, TDate date, TDate prevDate) const
+{
+    const long double n = CheckedDivide(FDaysInYear, days);
+    if (!FSettings.ConstantInt)
+        return n;
+    const TYmd prev = DecodeDate(prevDate);
+    const TYmd cur = DecodeDate(date);
+    const int d1 = prev.Day;
+    const int d2 = cur.Day;
+    const int monthEnd = FMonthEndDay;
+    const bool wholeMonths =
+        (d1 == d2 && (d1 <= 27 || d1 >= monthEnd)) ||
+        (d2 < d1 && d1 == monthEnd && d2 == DaysInMonth(cur.Year, cur.Month)) ||
+        (d1 < d2 && d2 == monthEnd && d1 == DaysInMonth(prev.Year, prev.Month));
+    if (wholeMonths) {
+        const std::int64_t months =
+            (static_cast<std::int64_t>(cur.Year) - prev.Year) * 12 + cur.Month - prev.Month;
+        return CheckedDivide(12, static_cast<long double>(months));
+    }
+    if (IsSemiMonthlyPeriod(date, prevDate))
+        return 24;
+    return n;
+}
+
+void TQelTable::Recalculate(std::size_t from)
+{
+    if (from < 1 || from > FRows.size())
+        throw std::logic_error("Recalculate from row " + std::to_string(from) +
+                               ": the row must lie in 1.." + std::to_string(FRows.size()));
+    // A history without entries (a file that stored none) starts with the loan's own rate.
+    if (FIntRates.empty())
+        FIntRates.push_back(TInterestRate{FRows[0].Date, FRows[0].NominalRate});
+
+    // Trim the history: entries after the first that start on or after the row before `from`.
+    const TDate fromDate = FRows[from - 1].Date;
+    while (FIntRates.size() > 1 && FIntRates.back().Date >= fromDate)
+        FIntRates.pop_back();
+
+    const bool instalmentFreq = FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq;
+    const long double compound = FCompoundPeriods;
+    for (std::size_t i = from; i < FRows.size(); ++i) {
+        const TInstalment& prev = FRows[i - 1];
+        TInstalment& r = FRows[i];
+        if (r.Days == -1 || FFactorsStale) {
+            r.Days = DaysBetween(r.Date, prev.Date);
+            if (r.Days == 0) {
+                r.NominalRate = prev.NominalRate;
+                r.IntFactor = 0;
+            } else if (r.Days < 0) {
+                // Dated before its predecessor (a first due date before the loan date): no
+                // interest, as the builder charged none; the row keeps its rate.
+                r.IntFactor = 0;
+            } else {
+                const long double n = PeriodsPerYearFor(r.Days, r.Date, prev.Date);
+                const long double m = instalmentFreq ? n : compound;
+                r.IntFactor = PeriodicRate(r.NominalRate, m, n);
+            }
+        }
+        TInterestRate& rate = FIntRates.back();
+        if (r.NominalRate != rate.NominalRate) {
+            if (rate.Date == prev.Date)
+                rate.NominalRate = r.NominalRate;
+            else
+                FIntRates.push_back(TInterestRate{prev.Date, r.NominalRate});
+        }
+        r.Interest = PeriodInterest(r.IntFactor, prev.Balance);
+        r.IntToDate = RoundMoney(static_cast<long double>(prev.IntToDate) + r.Interest);
+        const TMoney principal = RoundMoney(static_cast<long double>(r.Amount) - r.Interest);
+        r.PrincToDate = RoundMoney(static_cast<long double>(prev.PrincToDate) + principal);
+        r.Balance = RoundMoney(static_cast<long double>(prev.Balance) - principal);
+    }
+    FFactorsStale = false;
+    FBalancesStale = false;
+}

@@ -122,6 +122,24 @@ public:
     /// Number of rows that carry a note.
     [[nodiscard]] std::size_t NoteCount() const { return FNotes.size() - FFreeNotes.size(); }
 
+    // -- Recalculation --------------------------------------------------------------------------
+
+    /// Re-derives rows from..Count-1: the day count and factor of every row marked
+    /// stale (Days = -1), or of every row visited while FactorsStale, then interest, running
+    /// totals and balances; trims and rebuilds the rate history from row from-1's date on; clears
+    /// both stale flags. `from` must lie in 1..Count (Count only trims the rate history); anything
+    /// else is a programming error (std::logic_error). Rows before `from` are not touched.
+    void Recalculate(std::size_t from);
+    /// How many periods like the one from prevDate to date (`days` long, not 0) make a year:
+    /// DaysInYear / days, or with the constant factor on 12 / months for a whole number of
+    /// months and 24 for a half month of the semi-monthly pair.
+    [[nodiscard]] long double PeriodsPerYearFor(std::int32_t days, TDate date,
+                                                TDate prevDate) const;
+    /// Whether prevDate to date is one half of the semi-monthly pair (SemiMonthDay1 to
+    /// SemiMonthDay2, or SemiMonthDay2 to the next month's SemiMonthDay1), a month-end date
+    /// counting as SemiMonthDay2 when the month is shorter.
+    [[nodiscard]] bool IsSemiMonthlyPeriod(TDate date, TDate prevDate) const;
+
     // -- Rate history ---------------------------------------------------------------------------
 
     [[nodiscard]] const std::vector<TInterestRate>& IntRates() const { return FIntRates; }
