@@ -216,7 +216,8 @@ void TQelTable::BuildFromSetup(const TTableSetup& setup)
     if (n > kMaxRows)
         throw EQelError(TooManyRowsMessage());
     const auto diy = static_cast<long double>(FDaysInYear);
-    FRows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, semiMonthly ? 2 : 1)) + 1);
+    FRows.reserve(
+        WithHeadroom(static_cast<std::size_t>(std::max<std::int64_t>(n, semiMonthly ? 2 : 1)) + 1));
 
     TInstalment start;
     start.Date = setup.StartDate;
@@ -573,7 +574,7 @@ void TQelTable::ReserveMore(std::size_t extra)
     const std::size_t needed = FRows.size() + extra;
     if (needed <= FRows.capacity())
         return;
-    FRows.reserve(std::max(needed, FRows.size() + FRows.size() / 8 + 16));
+    FRows.reserve(std::max(needed, WithHeadroom(FRows.size())));
 }
 
 std::size_t TQelTable::FirstRowAfter(TDate date) const
@@ -921,7 +922,9 @@ void TQelTable::CopyTo(TQelTable& dest) const
     if (&dest == this)
         return;
     dest.SetSettings(FSettings);
-    dest.FRows = FRows;
+    dest.FRows.clear();
+    dest.FRows.reserve(WithHeadroom(FRows.size()));
+    dest.FRows.assign(FRows.begin(), FRows.end());
     for (TInstalment& row : dest.FRows)
         row.NoteId = 0;
     dest.FNotes.clear();

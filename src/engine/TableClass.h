@@ -166,8 +166,9 @@ public:
     [[nodiscard]] const std::vector<TInstalment>& Rows() const { return FRows; }
     /// Appends a row given as a record (reading a file); its note is empty.
     void AppendRecord(const TInstalmentRec& rec);
-    /// Reserves room for `count` rows ahead of appending them.
-    void Reserve(std::size_t count) { FRows.reserve(count); }
+    /// Reserves room for `count` rows ahead of appending them, with an eighth more for the
+    /// edits that follow.
+    void Reserve(std::size_t count) { FRows.reserve(WithHeadroom(count)); }
 
     // Row values and display texts by index; each raises "Row <i> does not exist" outside
     // 0..Count-1.
@@ -326,6 +327,12 @@ protected:
     /// Makes room for `extra` more rows, growing by at least an eighth so that repeated edits
     /// of a large table copy it rarely, without doubling its memory.
     void ReserveMore(std::size_t extra);
+    /// `count` rows and an eighth more: the room a built or read table starts with, so that
+    /// inserting rows into a large table does not copy all of it at the first edit.
+    [[nodiscard]] static std::size_t WithHeadroom(std::size_t count)
+    {
+        return count + count / 8 + 16;
+    }
     /// The index of the first row after row 0 dated after `date` (Count when none).
     [[nodiscard]] std::size_t FirstRowAfter(TDate date) const;
 
