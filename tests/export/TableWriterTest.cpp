@@ -236,7 +236,9 @@ TEST(XmlWriter, DropsWhatXmlCannotHold)
     in.Table = &table;
     in.Sections.Schedule = false;
     in.Sections.Lender = true;
-    in.Notes[0] = "ok\x01\x1F\tüé€\xEF\xBF\xBE\xC3" "bad\xED\xA0\x80" "end";
+    in.Notes[0] = "ok\x01\x1F\tüé€\xEF\xBF\xBE\xC3"
+                  "bad\xED\xA0\x80"
+                  "end";
     EXPECT_NE(Render(in, true).find("<Line>ok\tüé€badend</Line>"), std::string::npos);
 }
 
