@@ -380,7 +380,6 @@ private:
     bool FScrambled = false;
 };
 
-
 // The old format knows only the start balance, the rate and the instalments' dates and amounts;
 // every derived figure comes from recalculating the converted table.
 void TReader::ReadOldFormat(TQelTable& table)
@@ -760,7 +759,7 @@ std::vector<std::string> SaveWarnings(const TQelDocument& doc)
         if (table.Rows()[i].NoteId != 0)
             WarnIfLossy(warnings, "The note of row " + std::to_string(i), table.GetNote(i));
     for (int k = 0; k < kNoteTextCount; ++k)
-        WarnIfLossy(warnings, std::string("The ") + kTextNames[k], doc.Texts[k]);
+        WarnIfLossy(warnings, std::string("The text \"") + kTextNames[k] + "\"", doc.Texts[k]);
     for (int k = 0; k < kListKindCount; ++k)
         for (const TLayoutColumn& column : doc.Layouts[k].Columns)
             WarnIfLossy(warnings,

@@ -738,7 +738,8 @@ TEST(TableFile, WarnsBeforeWritingWhatWindows1252LacksAsQuestionMarks)
     const std::vector<std::string> expected = {
         "The note of row 1 holds \"✓\", a character a table file cannot store; it is saved as "
         "\"?\"",
-        "The Personal notes holds \"日\", a character a table file cannot store; it is saved as "
+        "The text \"Personal notes\" holds \"日\", a character a table file cannot store; it is "
+        "saved as "
         "\"?\"",
         "A column title of the schedule list holds \"₿\", a character a table file cannot "
         "store; it is saved as \"?\""};
