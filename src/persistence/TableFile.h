@@ -24,7 +24,7 @@
 // from a single protected file. Rows, rates and layouts are stored plainly.
 
 /// The version this program writes.
-inline constexpr std::uint16_t kTableFileVersion = 491;
+inline constexpr std::uint16_t kTableFileVersion = kQelVersion;
 /// The current format without row notes, still read.
 inline constexpr std::uint16_t kTableFileVersion490 = 490;
 /// The two versions of the old, much smaller format, read and converted.
