@@ -1,18 +1,36 @@
 #include "TableWriter.h"
 
+#include "AtomicFile.h"
 #include "Errors.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <ostream>
+
+TOutputBuffer::TOutputBuffer(std::ostream& stream)
+    : TOutputBuffer([&stream](std::string_view block) {
+          stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+          if (!stream)
+              throw EQelError("Unable to write the output");
+      })
+{}
 
 void TOutputBuffer::Flush()
 {
     if (FBuffer.empty())
         return;
-    if (std::fwrite(FBuffer.data(), 1, FBuffer.size(), FFile) != FBuffer.size())
-        throw EQelError(std::string("Unable to write the file: ") + std::strerror(errno));
+    FSink(FBuffer);
     FBuffer.clear();
+}
+
+void ExportToFile(const std::string& fileName, bool xml, const TExportInput& input)
+{
+    TAtomicFile file(fileName);
+    TOutputBuffer out([&file](std::string_view block) { file.Write(block.data(), block.size()); });
+    if (xml)
+        WriteXml(out, input);
+    else
+        WriteCsv(out, input);
+    file.Commit();
 }
 
 std::vector<std::string> NoteLines(const std::string& text)

@@ -3,8 +3,10 @@
 #include "TableClass.h"
 
 #include <array>
-#include <cstdio>
+#include <functional>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,12 +47,15 @@ struct TExportInput
     std::array<std::string, 5> Notes;
 };
 
-/// A buffered output of bytes: composes into a large buffer and hands it to the file in big
+/// A buffered output of bytes: composes into a large buffer and hands it to its sink in big
 /// blocks, so a schedule of millions of rows is written without a system call per row.
 class TOutputBuffer
 {
 public:
-    explicit TOutputBuffer(std::FILE* file) : FFile(file) { FBuffer.reserve(kBlock + 4096); }
+    using TSink = std::function<void(std::string_view block)>;
+    explicit TOutputBuffer(TSink sink) : FSink(std::move(sink)) { FBuffer.reserve(kBlock + 4096); }
+    /// Writes into a stream; a stream that fails raises an error.
+    explicit TOutputBuffer(std::ostream& stream);
     TOutputBuffer(const TOutputBuffer&) = delete;
     TOutputBuffer& operator=(const TOutputBuffer&) = delete;
     ~TOutputBuffer() = default;
@@ -61,18 +66,12 @@ public:
         if (FBuffer.size() >= kBlock)
             Flush();
     }
-    void Append(char c)
-    {
-        FBuffer.push_back(c);
-        if (FBuffer.size() >= kBlock)
-            Flush();
-    }
-    /// Writes what is buffered; raises an error when the file refuses it.
+    /// Hands what is buffered to the sink.
     void Flush();
 
 private:
     static constexpr std::size_t kBlock = 1 << 20;
-    std::FILE* FFile;
+    TSink FSink;
     std::string FBuffer;
 };
 

@@ -1,8 +1,8 @@
 #include "export/TableWriter.h"
 
+#include "Errors.h"
 #include "TestSupport.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,22 +32,13 @@ TQelTable SmallTable()
 
 std::string Render(const TExportInput& input, bool xml)
 {
-    std::FILE* file = std::tmpfile();
-    {
-        TOutputBuffer out(file);
-        if (xml)
-            WriteXml(out, input);
-        else
-            WriteCsv(out, input);
-    }
-    std::rewind(file);
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
-        text.append(buf, n);
-    std::fclose(file);
-    return text;
+    std::ostringstream stream;
+    TOutputBuffer out(stream);
+    if (xml)
+        WriteXml(out, input);
+    else
+        WriteCsv(out, input);
+    return stream.str();
 }
 
 TExportInput Everything(const TQelTable& table)
@@ -240,6 +231,25 @@ TEST(XmlWriter, DropsWhatXmlCannotHold)
                   "bad\xED\xA0\x80"
                   "end";
     EXPECT_NE(Render(in, true).find("<Line>ok\tüé€badend</Line>"), std::string::npos);
+}
+
+TEST(TableWriter, ExportToFileReplacesTheFileWhole)
+{
+    FormatSettingsGuard guard;
+    const TQelTable table = SmallTable();
+    TExportInput in;
+    in.Table = &table;
+    const auto dir = std::filesystem::temp_directory_path() / "tallyrate-export-test";
+    std::filesystem::create_directories(dir);
+    const auto path = (dir / "table.csv").string();
+    ExportToFile(path, false, in);
+    std::ifstream csv(path, std::ios::binary);
+    std::ostringstream content;
+    content << csv.rdbuf();
+    EXPECT_EQ(content.str(), kCsvSchedule);
+    // A folder that does not exist: an error naming the file, and nothing left behind.
+    EXPECT_THROW(ExportToFile((dir / "missing" / "t.xml").string(), true, in), EQelError);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TableWriter, NoteLinesAndMoneyNumbers)
