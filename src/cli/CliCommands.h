@@ -26,3 +26,6 @@ struct TCommand
 [[nodiscard]] const TCommand* FindCommand(const std::string& name);
 
 void RunTvm(TArgs& args, std::ostream& out);
+void RunShow(TArgs& args, std::ostream& out);
+void RunBalance(TArgs& args, std::ostream& out);
+void RunAccumulate(TArgs& args, std::ostream& out);
