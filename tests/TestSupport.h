@@ -43,6 +43,41 @@ inline TMoney Money(long double units)
     return RoundMoney(units * 10000);
 }
 
+/// A loan setup with its interest factor and effective rate derived as the setup dialog derives
+/// them (days in a year 365 unless changed afterwards).
+inline TTableSetup LoanSetup(long double pv, long double rate, long double instalment,
+                             long double years, TInstalFreq freq, TDate start, TDate first,
+                             TDate second, TCompoundFreq compound = TCompoundFreq::Monthly,
+                             bool constant = false)
+{
+    TTableSetup s;
+    s.PV = Money(pv);
+    s.NominalRate = rate;
+    s.InstalAmt = Money(instalment);
+    s.Duration = years;
+    s.InstalFreq = freq;
+    s.CompoundFreq = compound;
+    s.StartDate = start;
+    s.FirstDueDate = first;
+    s.SecondDueDate = second;
+    s.ConstantInt = constant;
+    const int days = DaysInYearValue(s.DaysInYr);
+    const long double p = PeriodsPerYear(freq, days);
+    const long double m =
+        compound == TCompoundFreq::InstalmentFreq ? p : PeriodsPerYear(compound, days);
+    s.IntFactor = PeriodicRate(rate, m, p);
+    s.EffectiveRate = EffectiveAnnualRate(m, rate);
+    return s;
+}
+
+/// 10,000.00 at 10 % for 3 years, monthly instalments of 322.67 from 1 February 2021, monthly
+/// compounding: 37 rows.
+inline TTableSetup DefaultLoanSetup(bool constant = false)
+{
+    return LoanSetup(10000, 10, 322.67L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1), Ymd(2021, 2, 1),
+                     Ymd(2021, 3, 1), TCompoundFreq::Monthly, constant);
+}
+
 /// Expects that `f` raises an exception of type E whose text is `message`.
 template <typename E, typename F> void ExpectError(F&& f, const std::string& message)
 {

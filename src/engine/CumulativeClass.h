@@ -4,6 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+class TQelTable;
 
 /// Which accumulation periods are listed and where the fiscal year starts; six bytes in a table
 /// file.
@@ -14,4 +18,52 @@ struct TCumulSettings
     std::array<bool, 5> Breaks = {false, false, false, true, true};
 
     bool operator==(const TCumulSettings&) const = default;
+};
+
+/// One line of the accumulations: the interest and principal of the rows that fall in one
+/// period. A calendar period runs from the first day of its first month to the last day of its
+/// last month; the Final line runs from the first row summed to the last.
+struct TCumulative
+{
+    TControlBreak Kind = TControlBreak::Month;
+    TDate StartDate = 0;
+    TDate EndDate = 0;
+    TMoney Interest = 0;  ///< interest of the period's rows
+    TMoney Principal = 0; ///< principal of the period's rows
+
+    bool operator==(const TCumulative&) const = default;
+
+    /// "Month", "Quarter", "Half-year", "Year" or "Final".
+    [[nodiscard]] std::string KindText() const;
+    [[nodiscard]] std::string StartDateText() const;
+    [[nodiscard]] std::string EndDateText() const;
+    [[nodiscard]] std::string InterestText() const;
+    [[nodiscard]] std::string PrincipalText() const;
+    /// Interest + principal as money.
+    [[nodiscard]] std::string TotalText() const;
+};
+
+/// The accumulations of a range of rows: interest and principal summed by month, quarter,
+/// half-year and year of a fiscal year that starts in any month, and in total.
+///
+/// Computed in one pass over the rows. A row dated on a period's last day belongs to that
+/// period; a period in which no row falls gives no line. Longer periods are summed from the
+/// shorter ones as these close, whichever kinds are listed. Lines come in the order the periods
+/// close (a month, then the quarter, half-year and year that end with it), then the current,
+/// possibly partial, periods and the Final line.
+class TCumulList
+{
+public:
+    /// Computes the lines for rows first..last of the table; empty when last < first. Raises
+    /// "Row <i> does not exist" when the range leaves the table.
+    TCumulList(const TQelTable& table, std::size_t first, std::size_t last,
+               const TCumulSettings& settings);
+
+    [[nodiscard]] std::size_t Count() const { return FItems.size(); }
+    /// Line i; std::out_of_range outside 0..Count-1.
+    [[nodiscard]] const TCumulative& Items(std::size_t i) const { return FItems.at(i); }
+    [[nodiscard]] const std::vector<TCumulative>& List() const { return FItems; }
+
+private:
+    std::vector<TCumulative> FItems;
 };

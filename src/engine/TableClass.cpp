@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Utilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -11,6 +12,16 @@ namespace {
 // A table larger than this cannot be held in memory on the machines the program runs on; ten
 // thousand years of daily instalments is about 3.7 million rows.
 constexpr std::int64_t kMaxRows = 100'000'000;
+
+constexpr const char* kRowZeroMessage = "Row 0 is the loan start and cannot be changed";
+constexpr const char* kBeforeLoanMessage = "Instalment date cannot be prior to loan date";
+constexpr const char* kInvalidRateDateMessage = "Invalid start date entered!";
+constexpr const char* kRepeatCountMessage = "Repeat count must be at least 1";
+
+std::string TooManyRowsMessage()
+{
+    return "The loan would have more than " + std::to_string(kMaxRows) + " installments";
+}
 
 std::int32_t DaysBetween(TDate later, TDate earlier)
 {
@@ -203,8 +214,7 @@ void TQelTable::BuildFromSetup(const TTableSetup& setup)
     const std::int64_t n =
         InstalmentCount(setup.DurationType, setup.InstalFreq, FDaysInYear, setup.Duration);
     if (n > kMaxRows)
-        throw EQelError("The loan would have more than " + std::to_string(kMaxRows) +
-                        " installments");
+        throw EQelError(TooManyRowsMessage());
     const auto diy = static_cast<long double>(FDaysInYear);
     FRows.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, semiMonthly ? 2 : 1)) + 1);
 
@@ -269,4 +279,654 @@ void TQelTable::BuildFromSetup(const TTableSetup& setup)
         AdjustLastToFV(setup.FV);
     FIntRates.push_back(TInterestRate{setup.StartDate, setup.NominalRate});
     FIsNew = true;
+}
+
+// -- Recalculation ------------------------------------------------------------------------------
+
+bool TQelTable::IsSemiMonthlyPeriod(TDate date, TDate prevDate) const
+{
+    const std::int32_t days = DaysBetween(date, prevDate);
+    if (days < 12 || days > 18)
+        return false;
+    const TYmd prev = DecodeDate(prevDate);
+    const TYmd cur = DecodeDate(date);
+    int d1 = prev.Day;
+    int d2 = cur.Day;
+    const int day1 = FSettings.SemiMonthDay1;
+    const int day2 = FSettings.SemiMonthDay2;
+    if (d1 < d2) {
+        // Both halves in one month; a month end shorter than the later day counts as it.
+        if (day2 > d2 && d2 == DaysInMonth(cur.Year, cur.Month))
+            d2 = day2;
+        return d1 == day1 && d2 == day2;
+    }
+    if (day2 > d1 && d1 == DaysInMonth(prev.Year, prev.Month))
+        d1 = day2;
+    return d1 == day2 && d2 == day1;
+}
+
+long double TQelTable::PeriodsPerYearFor(std::int32_t days, TDate date, TDate prevDate) const
+{
+    const long double n = CheckedDivide(FDaysInYear, days);
+    if (!FSettings.ConstantInt)
+        return n;
+    const TYmd prev = DecodeDate(prevDate);
+    const TYmd cur = DecodeDate(date);
+    const int d1 = prev.Day;
+    const int d2 = cur.Day;
+    const int monthEnd = FMonthEndDay;
+    const bool wholeMonths =
+        (d1 == d2 && (d1 <= 27 || d1 >= monthEnd)) ||
+        (d2 < d1 && d1 == monthEnd && d2 == DaysInMonth(cur.Year, cur.Month)) ||
+        (d1 < d2 && d2 == monthEnd && d1 == DaysInMonth(prev.Year, prev.Month));
+    if (wholeMonths) {
+        const std::int64_t months =
+            (static_cast<std::int64_t>(cur.Year) - prev.Year) * 12 + cur.Month - prev.Month;
+        return CheckedDivide(12, static_cast<long double>(months));
+    }
+    if (IsSemiMonthlyPeriod(date, prevDate))
+        return 24;
+    return n;
+}
+
+void TQelTable::Recalculate(std::size_t from)
+{
+    if (from < 1 || from > FRows.size())
+        throw std::logic_error("Recalculate from row " + std::to_string(from) +
+                               ": the row must lie in 1.." + std::to_string(FRows.size()));
+    // A history without entries (a file that stored none) starts with the loan's own rate.
+    if (FIntRates.empty())
+        FIntRates.push_back(TInterestRate{FRows[0].Date, FRows[0].NominalRate});
+
+    // Trim the history: entries after the first that start on or after the row before `from`.
+    const TDate fromDate = FRows[from - 1].Date;
+    while (FIntRates.size() > 1 && FIntRates.back().Date >= fromDate)
+        FIntRates.pop_back();
+
+    const bool instalmentFreq = FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq;
+    const long double compound = FCompoundPeriods;
+    for (std::size_t i = from; i < FRows.size(); ++i) {
+        const TInstalment& prev = FRows[i - 1];
+        TInstalment& r = FRows[i];
+        if (r.Days == -1 || FFactorsStale) {
+            r.Days = DaysBetween(r.Date, prev.Date);
+            if (r.Days == 0) {
+                r.NominalRate = prev.NominalRate;
+                r.IntFactor = 0;
+            } else if (r.Days < 0) {
+                // Dated before its predecessor (a first due date before the loan date): no
+                // interest, as the builder charged none; the row keeps its rate.
+                r.IntFactor = 0;
+            } else {
+                const long double n = PeriodsPerYearFor(r.Days, r.Date, prev.Date);
+                const long double m = instalmentFreq ? n : compound;
+                r.IntFactor = PeriodicRate(r.NominalRate, m, n);
+            }
+        }
+        TInterestRate& rate = FIntRates.back();
+        if (r.NominalRate != rate.NominalRate) {
+            if (rate.Date == prev.Date)
+                rate.NominalRate = r.NominalRate;
+            else
+                FIntRates.push_back(TInterestRate{prev.Date, r.NominalRate});
+        }
+        r.Interest = PeriodInterest(r.IntFactor, prev.Balance);
+        r.IntToDate = RoundMoney(static_cast<long double>(prev.IntToDate) + r.Interest);
+        const TMoney principal = RoundMoney(static_cast<long double>(r.Amount) - r.Interest);
+        r.PrincToDate = RoundMoney(static_cast<long double>(prev.PrincToDate) + principal);
+        r.Balance = RoundMoney(static_cast<long double>(prev.Balance) - principal);
+    }
+    FFactorsStale = false;
+    FBalancesStale = false;
+}
+
+// -- Settings -----------------------------------------------------------------------------------
+
+void TQelTable::SetAmortType(TAmortType value)
+{
+    FSettings.AmortType = value;
+}
+
+void TQelTable::SetCompoundFreq(TCompoundFreq value)
+{
+    if (FSettings.CompoundFreq == value)
+        return;
+    FSettings.CompoundFreq = value;
+    // With "Installment frequency" each period compounds over its own length; the stored count
+    // is then not used.
+    if (value != TCompoundFreq::InstalmentFreq)
+        FCompoundPeriods = PeriodsPerYear(value, FDaysInYear);
+    FFactorsStale = true;
+}
+
+void TQelTable::SetConstantInt(bool value)
+{
+    if (FSettings.ConstantInt == value)
+        return;
+    FSettings.ConstantInt = value;
+    FFactorsStale = true;
+}
+
+void TQelTable::SetDaysInYr(TDaysInYear value)
+{
+    if (FSettings.DaysInYr == value)
+        return;
+    FSettings.DaysInYr = value;
+    FDaysInYear = DaysInYearValue(value);
+    if (FSettings.CompoundFreq != TCompoundFreq::InstalmentFreq)
+        FCompoundPeriods = PeriodsPerYear(FSettings.CompoundFreq, FDaysInYear);
+    FFactorsStale = true;
+}
+
+void TQelTable::SetMonthEndOffset(int offset)
+{
+    if (FSettings.MonthEndOffset == offset)
+        return;
+    FSettings.MonthEndOffset = static_cast<std::uint8_t>(offset);
+    FMonthEndDay = FSettings.MonthEndOffset + 28;
+    if (FSettings.ConstantInt)
+        FFactorsStale = true;
+}
+
+void TQelTable::SetSemiMonthDay1(int day)
+{
+    if (FSettings.SemiMonthDay1 == day)
+        return;
+    FSettings.SemiMonthDay1 = static_cast<std::uint8_t>(day);
+    if (FSettings.ConstantInt)
+        FFactorsStale = true;
+}
+
+void TQelTable::SetSemiMonthDay2(int day)
+{
+    if (FSettings.SemiMonthDay2 == day)
+        return;
+    FSettings.SemiMonthDay2 = static_cast<std::uint8_t>(day);
+    if (FSettings.ConstantInt)
+        FFactorsStale = true;
+}
+
+void TQelTable::SetIntRounding(bool value)
+{
+    if (FSettings.IntRounding == value)
+        return;
+    FSettings.IntRounding = value;
+    FBalancesStale = true;
+}
+
+void TQelTable::SetPV(TMoney pv)
+{
+    CheckRow(0);
+    if (FRows[0].Balance == pv)
+        return;
+    FRows[0].Balance = pv;
+    FBalancesStale = true;
+}
+
+void TQelTable::SetStartDate(TDate date)
+{
+    CheckRow(0);
+    if (FRows[0].Date == date)
+        return;
+    FRows[0].Date = date;
+    if (FRows.size() > 1)
+        FRows[1].Days = -1;
+    FBalancesStale = true;
+}
+
+void TQelTable::SetShortDesc(const std::string& text)
+{
+    FSettings.ShortDesc = Utf8Prefix(text, 80);
+}
+
+std::string TQelTable::SemiMonthDay1Text() const
+{
+    return std::to_string(FSettings.SemiMonthDay1);
+}
+
+std::string TQelTable::SemiMonthDay2Text() const
+{
+    return std::to_string(FSettings.SemiMonthDay2);
+}
+
+// -- Row texts ----------------------------------------------------------------------------------
+
+std::string TQelTable::AmountText(std::size_t i) const
+{
+    return Instalments(i).AmountText();
+}
+
+std::string TQelTable::BalanceText(std::size_t i) const
+{
+    return Instalments(i).BalanceText();
+}
+
+std::string TQelTable::DateText(std::size_t i) const
+{
+    return Instalments(i).DateText();
+}
+
+std::string TQelTable::DaysText(std::size_t i) const
+{
+    return Instalments(i).DaysText();
+}
+
+std::string TQelTable::InterestText(std::size_t i) const
+{
+    return Instalments(i).InterestText();
+}
+
+std::string TQelTable::PrincipalText(std::size_t i) const
+{
+    return Instalments(i).PrincipalText();
+}
+
+std::string TQelTable::IntToDateText(std::size_t i) const
+{
+    return Instalments(i).IntToDateText();
+}
+
+std::string TQelTable::PrincToDateText(std::size_t i) const
+{
+    return Instalments(i).PrincToDateText();
+}
+
+std::string TQelTable::TotalToDateText(std::size_t i) const
+{
+    return Instalments(i).TotalToDateText();
+}
+
+std::string TQelTable::NominalRateText(std::size_t i) const
+{
+    return Instalments(i).NominalRateText();
+}
+
+std::string TQelTable::IntFactorText(std::size_t i) const
+{
+    return Instalments(i).IntFactorText();
+}
+
+// -- Editing ------------------------------------------------------------------------------------
+
+const TInstalment& TQelTable::LastRow() const
+{
+    CheckRow(0);
+    return FRows.back();
+}
+
+void TQelTable::CheckEditableRow(std::size_t i) const
+{
+    CheckRow(i);
+    if (i == 0)
+        throw EQelError(kRowZeroMessage);
+}
+
+void TQelTable::CheckInstalmentDate(TDate date) const
+{
+    CheckRow(0);
+    if (date < FRows[0].Date)
+        throw EQelError(kBeforeLoanMessage);
+}
+
+void TQelTable::ReserveMore(std::size_t extra)
+{
+    const std::size_t needed = FRows.size() + extra;
+    if (needed <= FRows.capacity())
+        return;
+    FRows.reserve(std::max(needed, FRows.size() + FRows.size() / 8 + 16));
+}
+
+std::size_t TQelTable::FirstRowAfter(TDate date) const
+{
+    if (FRows.size() <= 1)
+        return FRows.size();
+    const auto it = std::upper_bound(FRows.begin() + 1, FRows.end(), date,
+                                     [](TDate d, const TInstalment& r) { return d < r.Date; });
+    return static_cast<std::size_t>(it - FRows.begin());
+}
+
+void TQelTable::SetAmount(std::size_t i, TMoney amount)
+{
+    CheckEditableRow(i);
+    FRows[i].Amount = amount;
+}
+
+void TQelTable::SetNominalRate(std::size_t i, long double rate)
+{
+    CheckEditableRow(i);
+    FRows[i].NominalRate = rate;
+}
+
+void TQelTable::MarkStale(std::size_t i)
+{
+    CheckRow(i);
+    FRows[i].Days = -1;
+}
+
+std::size_t TQelTable::SetDate(std::size_t i, TDate date)
+{
+    CheckEditableRow(i);
+    CheckInstalmentDate(date);
+    const std::size_t count = FRows.size();
+    FRows[i].Date = date;
+    FRows[i].Days = -1;
+    if (i + 1 < count)
+        FRows[i + 1].Days = -1;
+
+    // The first row dated after the new date, the moved row itself counted at its new date.
+    std::size_t k = i - 1;
+    while (k > 0 && FRows[k].Date > date)
+        --k;
+    while (k < count && FRows[k].Date <= date)
+        ++k;
+    if (k < count)
+        FRows[k].Days = -1; // it follows the moved row now
+    if (i < k)
+        --k; // the row leaves its old place first
+    const auto at = FRows.begin();
+    if (k > i)
+        std::rotate(at + i, at + i + 1, at + k + 1);
+    else if (k < i)
+        std::rotate(at + k, at + i, at + i + 1);
+    return std::min(i, k);
+}
+
+void TQelTable::InsertInstalment(std::size_t index, TDate date, TMoney amount, long double rate)
+{
+    CheckInstalmentDate(date);
+    if (index == 0)
+        throw EQelError(kRowZeroMessage);
+    if (index > FRows.size())
+        CheckRow(index);
+    TInstalment row;
+    row.Date = date;
+    row.Days = -1;
+    row.Amount = amount;
+    row.NominalRate = rate;
+    ReserveMore(1);
+    if (index < FRows.size())
+        FRows[index].Days = -1;
+    FRows.insert(FRows.begin() + static_cast<std::ptrdiff_t>(index), row);
+}
+
+std::size_t TQelTable::InsertInstalments(bool repeat, int every, TDate date, TMoney amount,
+                                         long double rate, TRepeatUnit unit, TDate untilDate,
+                                         int preferredDay)
+{
+    if (repeat && every < 1)
+        throw EQelError(kRepeatCountMessage);
+    CheckInstalmentDate(date);
+    if (unit > TRepeatUnit::Years)
+        throw std::logic_error("Unknown repeat unit");
+
+    // The dates of the series, all made before the table changes so that a date out of range
+    // leaves it as it was.
+    const bool byMonths = unit == TRepeatUnit::Months || unit == TRepeatUnit::Years;
+    std::int64_t step = repeat ? every : 0;
+    if (unit == TRepeatUnit::Weeks)
+        step *= 7;
+    else if (unit == TRepeatUnit::Years)
+        step *= 12;
+    if (!repeat)
+        untilDate = date;
+    const std::int64_t room = kMaxRows - static_cast<std::int64_t>(FRows.size());
+    std::vector<TDate> dates;
+    for (TDate d = date; d <= untilDate;) {
+        if (static_cast<std::int64_t>(dates.size()) >= room)
+            throw EQelError(TooManyRowsMessage());
+        dates.push_back(d);
+        if (!repeat)
+            break;
+        if (byMonths) {
+            // A step past the last representable year ends the series.
+            if (step > 12 * 1'000'000)
+                break;
+            d = StepMonths(static_cast<int>(step), preferredDay, d);
+        } else {
+            d += static_cast<TDate>(step);
+        }
+    }
+
+    const std::size_t count = FRows.size();
+    const std::size_t first = FirstRowAfter(date);
+    if (dates.empty())
+        return first;
+
+    // Where each new row goes among the old rows: after every old row dated on or before it,
+    // found as one insertion after another would find it (the earlier new rows all lie before
+    // the search point, so the old indexes suffice).
+    std::vector<std::size_t> at(dates.size());
+    std::size_t k = first;
+    for (std::size_t j = 0; j < dates.size(); ++j) {
+        while (k < count && FRows[k].Date <= dates[j])
+            ++k;
+        at[j] = k;
+    }
+
+    // Open the gaps from the back: every old row moves once, by the number of new rows before it.
+    ReserveMore(dates.size());
+    FRows.resize(count + dates.size());
+    std::size_t end = count; // old rows [at[j], end) move by j + 1
+    for (std::size_t j = dates.size(); j-- > 0;) {
+        // The old row the new one goes before gets a new predecessor (when several new rows go
+        // before the same old row, the last of them, placed first here, marks it).
+        if (at[j] < end)
+            FRows[at[j]].Days = -1;
+        const auto from = FRows.begin() + static_cast<std::ptrdiff_t>(at[j]);
+        std::move_backward(from, FRows.begin() + static_cast<std::ptrdiff_t>(end),
+                           FRows.begin() + static_cast<std::ptrdiff_t>(end + j + 1));
+        TInstalment& row = FRows[at[j] + j];
+        row = TInstalment{};
+        row.Date = dates[j];
+        row.Days = -1;
+        row.Amount = amount;
+        row.NominalRate = rate;
+        end = at[j];
+    }
+    return first;
+}
+
+void TQelTable::DeleteInstalment(std::size_t i)
+{
+    CheckEditableRow(i);
+    ReleaseNote(FRows[i]);
+    FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i < FRows.size())
+        FRows[i].Days = -1;
+}
+
+std::size_t TQelTable::DeleteInstalments(std::vector<std::size_t> rows)
+{
+    for (const std::size_t i : rows)
+        CheckEditableRow(i);
+    if (rows.empty())
+        return FRows.size();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+    // Deleting from the highest index down leaves the first kept row after each run of deleted
+    // rows with a new predecessor; one compaction pass gives the same.
+    const std::size_t count = FRows.size();
+    std::size_t write = rows.front();
+    std::size_t next = 0; // position in `rows`
+    bool afterDeleted = false;
+    for (std::size_t read = rows.front(); read < count; ++read) {
+        if (next < rows.size() && rows[next] == read) {
+            ReleaseNote(FRows[read]);
+            afterDeleted = true;
+            ++next;
+            continue;
+        }
+        if (afterDeleted)
+            FRows[read].Days = -1;
+        afterDeleted = false;
+        FRows[write++] = FRows[read];
+    }
+    FRows.resize(write);
+    return rows.front();
+}
+
+void TQelTable::SetBalance(std::size_t i, TMoney balance)
+{
+    CheckRow(i);
+    TInstalment& row = FRows[i];
+    if (i > 0) {
+        const TMoney h = RoundMoney(static_cast<long double>(row.Balance) - balance);
+        const TMoney amount = RoundMoney(static_cast<long double>(row.Amount) + h);
+        const TMoney princToDate = RoundMoney(static_cast<long double>(h) + row.PrincToDate);
+        row.Amount = amount;
+        row.PrincToDate = princToDate;
+    }
+    row.Balance = balance;
+}
+
+std::size_t TQelTable::ApplyRateChange(TDate date, long double rate)
+{
+    CheckRow(0);
+    // The change must fall on or after the loan date and the first rate entry and before the
+    // last row, so that a row after it carries the new rate.
+    TDate earliest = FRows[0].Date;
+    if (!FIntRates.empty())
+        earliest = std::max(earliest, FIntRates[0].Date);
+    if (date < earliest || !(date < FRows.back().Date))
+        throw EQelError(kInvalidRateDateMessage);
+
+    // k: the last row dated on or before the date (row 0 at least).
+    std::size_t k = FirstRowAfter(date) - 1;
+    const std::size_t result = k + 1;
+    if (date > FRows[k].Date) {
+        // A row's rate is that of the period ending on it: the rate in force on the date is the
+        // next row's.
+        const long double current = FRows[k + 1].NominalRate;
+        if (current == rate)
+            return FRows.size();
+        // Charge the old rate up to the change on a zero-amount row dated on it.
+        InsertInstalment(k + 1, date, 0, current);
+        ++k;
+    }
+    ++k;
+    const long double old = FRows[k].NominalRate;
+    for (; k < FRows.size() && FRows[k].NominalRate == old; ++k) {
+        FRows[k].NominalRate = rate;
+        FRows[k].Days = -1;
+    }
+    return result;
+}
+
+// -- Totals and services ------------------------------------------------------------------------
+
+std::string TQelTable::PVText() const
+{
+    return MoneyText(PV());
+}
+
+std::string TQelTable::FinalBalanceText() const
+{
+    return MoneyText(FinalBalance());
+}
+
+std::string TQelTable::TotalInterestText() const
+{
+    return MoneyText(TotalInterest());
+}
+
+std::string TQelTable::TotalPrincipalText() const
+{
+    return MoneyText(TotalPrincipal());
+}
+
+std::string TQelTable::TotalPaidText() const
+{
+    return MoneyText(TotalPaid());
+}
+
+std::string TQelTable::DurationText() const
+{
+    const TYmd a = DecodeDate(StartDate());
+    const TYmd b = DecodeDate(LastRow().Date);
+    std::int64_t years = static_cast<std::int64_t>(b.Year) - a.Year;
+    std::int64_t months = b.Month - a.Month;
+    if (b.Day > a.Day)
+        ++months; // a part month counts as a whole one
+    if (months < 0) {
+        --years;
+        months += 12;
+    }
+    if (months == 12) {
+        ++years;
+        months = 0;
+    }
+    std::string text;
+    if (years > 0) {
+        text = std::to_string(years) + " year" + (years > 1 ? "s" : "");
+        if (months > 0)
+            text += ", ";
+    }
+    if (months > 0)
+        text += std::to_string(months) + " month" + (months > 1 ? "s" : "");
+    return text;
+}
+
+std::string TQelTable::EffectiveRateText(long double nominalRate) const
+{
+    if (FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq)
+        return "Variable";
+    return GeneralText(EffectiveAnnualRate(FCompoundPeriods, nominalRate)) + "%";
+}
+
+TBalanceAsOf TQelTable::BalanceAsOf(TDate date) const
+{
+    TBalanceAsOf result;
+    const TInstalment& start = Instalments(0);
+    if (date <= start.Date) {
+        if (date == start.Date)
+            result.Balance = start.Balance;
+        return result;
+    }
+    const auto it = std::lower_bound(FRows.begin() + 1, FRows.end(), date,
+                                     [](const TInstalment& r, TDate d) { return r.Date < d; });
+    if (it != FRows.end() && it->Date == date) {
+        result.Principal = it->PrincToDate;
+        result.Interest = it->IntToDate;
+        result.Balance = it->Balance;
+    } else {
+        const TInstalment& p = *(it - 1);
+        const std::int32_t days = DaysBetween(date, p.Date);
+        TMoney accrued = 0;
+        if (days > 0) {
+            // The rate of the last entry dated on or before the date; before every entry (a loan
+            // date moved earlier than the history's start) the first entry's.
+            long double rate = start.NominalRate;
+            if (!FIntRates.empty()) {
+                auto r =
+                    std::upper_bound(FIntRates.begin(), FIntRates.end(), date,
+                                     [](TDate d, const TInterestRate& e) { return d < e.Date; });
+                rate = (r == FIntRates.begin() ? r : r - 1)->NominalRate;
+            }
+            const long double n = PeriodsPerYearFor(days, date, p.Date);
+            const long double m =
+                FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq ? n : FCompoundPeriods;
+            accrued = PeriodInterest(PeriodicRate(rate, m, n), p.Balance);
+        }
+        result.Principal = RoundMoney(static_cast<long double>(p.PrincToDate) - accrued);
+        result.Interest = RoundMoney(static_cast<long double>(p.IntToDate) + accrued);
+        result.Balance = RoundMoney(static_cast<long double>(p.Balance) + accrued);
+    }
+    result.Total = RoundMoney(static_cast<long double>(result.Principal) + result.Interest);
+    return result;
+}
+
+void TQelTable::CopyTo(TQelTable& dest) const
+{
+    if (&dest == this)
+        return;
+    dest.SetSettings(FSettings);
+    dest.FRows = FRows;
+    for (TInstalment& row : dest.FRows)
+        row.NoteId = 0;
+    dest.FNotes.clear();
+    dest.FFreeNotes.clear();
+    dest.FIntRates = FIntRates;
+    dest.FFactorsStale = false;
+    dest.FBalancesStale = NeedsRecalc();
 }

@@ -26,6 +26,28 @@ struct TTableSettings
     bool operator==(const TTableSettings&) const = default;
 };
 
+/// The figures of a loan on any date: what was paid to date and what is owed. Interest accrued
+/// since the last instalment counts as interest paid to date and, with the opposite sign, as
+/// principal, so that the total paid stays the instalments' sum; it raises the balance.
+struct TBalanceAsOf
+{
+    TMoney Principal = 0; ///< principal to date
+    TMoney Interest = 0;  ///< interest to date
+    TMoney Total = 0;     ///< Principal + Interest
+    TMoney Balance = 0;   ///< balance owed on the date
+
+    bool operator==(const TBalanceAsOf&) const = default;
+};
+
+/// Unit of the step between the instalments of a series; the order of the dialog's list.
+enum class TRepeatUnit : std::uint8_t
+{
+    Days,
+    Weeks,
+    Months,
+    Years
+};
+
 /// An amortization table: the rows (row 0 is the loan start, every later row an instalment), the
 /// table's settings and its rate history.
 ///
@@ -65,6 +87,35 @@ public:
     /// file read does.
     void SetSettings(const TTableSettings& settings);
 
+    // Each setter below compares first and does nothing when the value is unchanged. A setting
+    // that enters every period's factor marks the factors stale (Recalculate then recomputes
+    // every row's days and factor); one that changes only the balances marks them stale.
+
+    void SetAmortType(TAmortType value);
+    /// Unless the value is "Installment frequency" (each period then compounds over its own
+    /// length), CompoundPeriods follows it; factors become stale.
+    void SetCompoundFreq(TCompoundFreq value);
+    /// Factors become stale.
+    void SetConstantInt(bool value);
+    /// DaysInYear and CompoundPeriods follow; factors become stale.
+    void SetDaysInYr(TDaysInYear value);
+    /// MonthEndDay = offset + 28 (offset 0..3); factors become stale when the constant factor is
+    /// on (only then does the month-end day decide what a whole month is).
+    void SetMonthEndOffset(int offset);
+    /// The earlier day of the semi-monthly pair; factors become stale with the constant factor.
+    void SetSemiMonthDay1(int day);
+    /// The later day of the pair (31: month ends); factors become stale with the constant factor.
+    void SetSemiMonthDay2(int day);
+    /// Balances become stale.
+    void SetIntRounding(bool value);
+    /// The present value: row 0's balance; balances become stale.
+    void SetPV(TMoney pv);
+    /// The loan date: row 0's date; row 1 (when there is one) gets a new day count; balances
+    /// become stale. The rate history keeps its first entry's date.
+    void SetStartDate(TDate date);
+    /// The title, cut to its first 80 characters.
+    void SetShortDesc(const std::string& text);
+
     [[nodiscard]] const std::string& ShortDesc() const { return FSettings.ShortDesc; }
     [[nodiscard]] TAmortType AmortType() const { return FSettings.AmortType; }
     [[nodiscard]] TCompoundFreq CompoundFreq() const { return FSettings.CompoundFreq; }
@@ -81,6 +132,9 @@ public:
     [[nodiscard]] int MonthEndDay() const { return FMonthEndDay; }
     /// Compounding periods a year.
     [[nodiscard]] long double CompoundPeriods() const { return FCompoundPeriods; }
+    [[nodiscard]] std::string MonthEndDayText() const { return std::to_string(FMonthEndDay); }
+    [[nodiscard]] std::string SemiMonthDay1Text() const;
+    [[nodiscard]] std::string SemiMonthDay2Text() const;
 
     [[nodiscard]] const std::string& FileName() const { return FFileName; }
     void SetFileName(std::string name) { FFileName = std::move(name); }
@@ -115,12 +169,140 @@ public:
     /// Reserves room for `count` rows ahead of appending them.
     void Reserve(std::size_t count) { FRows.reserve(count); }
 
+    // Row values and display texts by index; each raises "Row <i> does not exist" outside
+    // 0..Count-1.
+
+    [[nodiscard]] TDate GetDate(std::size_t i) const { return Instalments(i).Date; }
+    [[nodiscard]] TMoney GetAmount(std::size_t i) const { return Instalments(i).Amount; }
+    /// Nominal annual rate of the period that ends on row i, percent.
+    [[nodiscard]] long double GetNominalRate(std::size_t i) const
+    {
+        return Instalments(i).NominalRate;
+    }
+    [[nodiscard]] TMoney GetBalance(std::size_t i) const { return Instalments(i).Balance; }
+    [[nodiscard]] TMoney GetInterest(std::size_t i) const { return Instalments(i).Interest; }
+    [[nodiscard]] TMoney GetPrincipal(std::size_t i) const { return Instalments(i).Principal(); }
+    [[nodiscard]] TMoney GetIntToDate(std::size_t i) const { return Instalments(i).IntToDate; }
+    [[nodiscard]] TMoney GetPrincToDate(std::size_t i) const { return Instalments(i).PrincToDate; }
+    [[nodiscard]] TMoney GetTotalToDate(std::size_t i) const
+    {
+        return Instalments(i).TotalToDate();
+    }
+    [[nodiscard]] std::string AmountText(std::size_t i) const;
+    [[nodiscard]] std::string BalanceText(std::size_t i) const;
+    [[nodiscard]] std::string DateText(std::size_t i) const;
+    [[nodiscard]] std::string DaysText(std::size_t i) const;
+    [[nodiscard]] std::string InterestText(std::size_t i) const;
+    [[nodiscard]] std::string PrincipalText(std::size_t i) const;
+    [[nodiscard]] std::string IntToDateText(std::size_t i) const;
+    [[nodiscard]] std::string PrincToDateText(std::size_t i) const;
+    [[nodiscard]] std::string TotalToDateText(std::size_t i) const;
+    [[nodiscard]] std::string NominalRateText(std::size_t i) const;
+    [[nodiscard]] std::string IntFactorText(std::size_t i) const;
+
+    // -- Editing --------------------------------------------------------------------------------
+    // None of these recalculates: the caller calls Recalculate from the first row affected. An
+    // edit that is refused raises EQelError and leaves the table as it was. Rows after row 0
+    // are kept in date order; row 0, the loan start, cannot be edited through them.
+
+    /// Row i's instalment (interest + principal) becomes `amount`.
+    void SetAmount(std::size_t i, TMoney amount);
+    /// Row i's nominal rate becomes `rate` (percent a year).
+    void SetNominalRate(std::size_t i, long double rate);
+    /// Marks row i's day count and factor for recomputing.
+    void MarkStale(std::size_t i);
+    /// Moves row i to `date`, after every other row dated on or before it; the row, its old and
+    /// its new successor get new day counts. Returns the index to recalculate from: the smaller
+    /// of the old and the new position.
+    [[nodiscard]] std::size_t SetDate(std::size_t i, TDate date);
+    /// Inserts a new row dated `date` with the amount and rate before row `index` (which gets a
+    /// new day count), or appends it when index is Count. Index 1..Count.
+    void InsertInstalment(std::size_t index, TDate date, TMoney amount, long double rate);
+    /// Inserts a series: with `repeat` off one instalment on `date`; with it on, instalments on
+    /// `date` and every `every` days, weeks, months or years after it up to `untilDate`, months
+    /// stepped with the preferred day of the month (31 keeps month ends). Each new row goes
+    /// after every row dated on or before it, as InsertInstalment would put it, but the whole
+    /// series goes in in one pass. Returns the index to recalculate from: the first row dated
+    /// after `date` before the insertion (Count when none).
+    [[nodiscard]] std::size_t InsertInstalments(bool repeat, int every, TDate date, TMoney amount,
+                                                long double rate, TRepeatUnit unit, TDate untilDate,
+                                                int preferredDay);
+    /// Removes row i and frees its note; the row that takes its place gets a new day count.
+    void DeleteInstalment(std::size_t i);
+    /// Removes the given rows (any order; an index given twice counts once) in one pass, with
+    /// the result of DeleteInstalment from the highest index down. Returns the index to
+    /// recalculate from: the smallest removed index (Count when `rows` is empty).
+    [[nodiscard]] std::size_t DeleteInstalments(std::vector<std::size_t> rows);
+    /// "Bring balance to": row i's balance becomes `balance`; for an instalment the difference
+    /// is paid with it (amount and principal to date grow by old balance - balance), its
+    /// interest unchanged. On row 0 it sets the present value. Recalculate from i + 1.
+    void SetBalance(std::size_t i, TMoney balance);
+    /// A new nominal rate from `date` on: the run of rows after the date that shares the rate of
+    /// the first row after it takes the new rate. When the date falls between two rows, a
+    /// zero-amount row dated `date` carrying the old rate is inserted first, so that the old
+    /// rate is charged up to the change. The date must lie from the later of the first rate
+    /// entry's date and the loan date to the day before the last row. Returns the index to
+    /// recalculate from, Count when nothing changes.
+    [[nodiscard]] std::size_t ApplyRateChange(TDate date, long double rate);
+
+    // -- Totals and services --------------------------------------------------------------------
+
+    /// Row 0's date, the loan date.
+    [[nodiscard]] TDate StartDate() const { return Instalments(0).Date; }
+    /// Row 0's balance, the present value.
+    [[nodiscard]] TMoney PV() const { return Instalments(0).Balance; }
+    [[nodiscard]] TMoney FinalBalance() const { return LastRow().Balance; }
+    [[nodiscard]] TMoney TotalInterest() const { return LastRow().IntToDate; }
+    [[nodiscard]] TMoney TotalPrincipal() const { return LastRow().PrincToDate; }
+    /// Interest + principal over all rows.
+    [[nodiscard]] TMoney TotalPaid() const { return LastRow().TotalToDate(); }
+    [[nodiscard]] std::string PVText() const;
+    [[nodiscard]] std::string FinalBalanceText() const;
+    [[nodiscard]] std::string TotalInterestText() const;
+    [[nodiscard]] std::string TotalPrincipalText() const;
+    [[nodiscard]] std::string TotalPaidText() const;
+    /// The loan's length from row 0 to the last row in years and months, a part month counting
+    /// as a whole one: "3 years", "1 year, 2 months", "5 months"; empty when both are 0.
+    [[nodiscard]] std::string DurationText() const;
+    /// The effective annual rate of a nominal rate at the table's compounding, in the general
+    /// number format followed by "%"; "Variable" with "Installment frequency" compounding.
+    [[nodiscard]] std::string EffectiveRateText(long double nominalRate) const;
+    /// The loan on `date`: before the loan date all 0; on it only the present value as balance;
+    /// on a row's date that row's figures; between rows the last row's figures with the interest
+    /// accrued since it (its balance times the factor for those days at the rate of the last
+    /// rate entry dated on or before the date, rounded as the table rounds interest). Binary
+    /// search on the dates.
+    [[nodiscard]] TBalanceAsOf BalanceAsOf(TDate date) const;
+    /// Makes `dest` a copy of this table: the settings header (derived settings as a file read
+    /// derives them), every row's figures and the rate history. Notes, the password and the file
+    /// name are not copied; dest's version stays its own. dest's balances are stale when this
+    /// table needs a recalculation.
+    void CopyTo(TQelTable& dest) const;
+
     /// The note of row i (empty when it has none).
     [[nodiscard]] const std::string& GetNote(std::size_t i) const;
     /// Sets the note of row i; an empty text removes it.
     void SetNote(std::size_t i, const std::string& text);
     /// Number of rows that carry a note.
     [[nodiscard]] std::size_t NoteCount() const { return FNotes.size() - FFreeNotes.size(); }
+
+    // -- Recalculation --------------------------------------------------------------------------
+
+    /// Re-derives rows from..Count-1: the day count and factor of every row marked
+    /// stale (Days = -1), or of every row visited while FactorsStale, then interest, running
+    /// totals and balances; trims and rebuilds the rate history from row from-1's date on; clears
+    /// both stale flags. `from` must lie in 1..Count (Count only trims the rate history); anything
+    /// else is a programming error (std::logic_error). Rows before `from` are not touched.
+    void Recalculate(std::size_t from);
+    /// How many periods like the one from prevDate to date (`days` long, not 0) make a year:
+    /// DaysInYear / days, or with the constant factor on 12 / months for a whole number of
+    /// months and 24 for a half month of the semi-monthly pair.
+    [[nodiscard]] long double PeriodsPerYearFor(std::int32_t days, TDate date,
+                                                TDate prevDate) const;
+    /// Whether prevDate to date is one half of the semi-monthly pair (SemiMonthDay1 to
+    /// SemiMonthDay2, or SemiMonthDay2 to the next month's SemiMonthDay1), a month-end date
+    /// counting as SemiMonthDay2 when the month is shorter.
+    [[nodiscard]] bool IsSemiMonthlyPeriod(TDate date, TDate prevDate) const;
 
     // -- Rate history ---------------------------------------------------------------------------
 
@@ -135,6 +317,17 @@ protected:
     void ReleaseNote(TInstalment& row);
     /// Derives DaysInYear, MonthEndDay and CompoundPeriods from the header.
     void DeriveSettings();
+    /// The last row; raises "Row 0 does not exist" for a table without rows.
+    [[nodiscard]] const TInstalment& LastRow() const;
+    /// Raises the refusal for an edit of row 0 or a row outside the table.
+    void CheckEditableRow(std::size_t i) const;
+    /// Raises the refusal for an instalment dated before the loan date.
+    void CheckInstalmentDate(TDate date) const;
+    /// Makes room for `extra` more rows, growing by at least an eighth so that repeated edits
+    /// of a large table copy it rarely, without doubling its memory.
+    void ReserveMore(std::size_t extra);
+    /// The index of the first row after row 0 dated after `date` (Count when none).
+    [[nodiscard]] std::size_t FirstRowAfter(TDate date) const;
 
     TTableSettings FSettings;
     std::string FFileName;

@@ -1,0 +1,108 @@
+#include "CumulativeClass.h"
+
+#include "TableClass.h"
+#include "Utilities.h"
+
+namespace {
+
+/// Months of each calendar kind: Month, Quarter, Half-year, Year.
+constexpr std::array<int, 4> MonthsPerBreak = {1, 3, 6, 12};
+constexpr int kFinal = 4;
+
+} // namespace
+
+std::string TCumulative::KindText() const
+{
+    return ControlBreakName(Kind);
+}
+
+std::string TCumulative::StartDateText() const
+{
+    return DateText(StartDate);
+}
+
+std::string TCumulative::EndDateText() const
+{
+    return DateText(EndDate);
+}
+
+std::string TCumulative::InterestText() const
+{
+    return MoneyText(Interest);
+}
+
+std::string TCumulative::PrincipalText() const
+{
+    return MoneyText(Principal);
+}
+
+std::string TCumulative::TotalText() const
+{
+    return MoneyText(Interest + Principal);
+}
+
+TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t last,
+                       const TCumulSettings& settings)
+{
+    if (last < first)
+        return;
+    const TDate firstDate = table.Instalments(first).Date;
+    const TDate lastDate = table.Instalments(last).Date;
+
+    // The end of the period of each kind that holds the first row. The first period end of a
+    // kind in a calendar year falls in month StartMonth mod N (N months a period; 0 means N), so
+    // periods of that year end on or after it.
+    const int year = DecodeDate(firstDate).Year;
+    std::array<TDate, 4> end{};
+    for (int c = 0; c < 4; ++c) {
+        const int n = MonthsPerBreak[c];
+        int month = settings.StartMonth % n;
+        if (month == 0)
+            month = n;
+        end[c] = EncodeDate(year, month, DaysInMonth(year, month));
+        while (firstDate > end[c])
+            end[c] = StepMonths(n, 31, end[c]);
+    }
+
+    std::array<TMoney, 5> interest{};
+    std::array<TMoney, 5> principal{};
+    // Lists the period of kind c when wanted, hands its sums on to the next longer kind and moves
+    // on to the period that holds `date`.
+    auto close = [&](int c, TDate date) {
+        const int n = MonthsPerBreak[c];
+        if (settings.Breaks[c])
+            FItems.push_back(TCumulative{static_cast<TControlBreak>(c + 1),
+                                         StepMonths(-n, 1, end[c] + 1), end[c], interest[c],
+                                         principal[c]});
+        interest[c + 1] += interest[c];
+        principal[c + 1] += principal[c];
+        interest[c] = 0;
+        principal[c] = 0;
+        while (date > end[c])
+            end[c] = StepMonths(n, 31, end[c]);
+    };
+
+    const std::vector<TInstalment>& rows = table.Rows();
+    for (std::size_t i = first; i <= last; ++i) {
+        const TInstalment& r = rows[i];
+        if (r.Date > end[0]) {
+            // A longer period can end only where a shorter one ends.
+            close(0, r.Date);
+            if (end[0] > end[1]) {
+                close(1, r.Date);
+                if (end[1] > end[2]) {
+                    close(2, r.Date);
+                    if (end[2] > end[3])
+                        close(3, r.Date);
+                }
+            }
+        }
+        interest[0] += r.Interest;
+        principal[0] += r.Principal();
+    }
+    for (int c = 0; c < 4; ++c)
+        close(c, lastDate);
+    if (settings.Breaks[kFinal])
+        FItems.push_back(TCumulative{TControlBreak::Final, firstDate, lastDate, interest[kFinal],
+                                     principal[kFinal]});
+}
