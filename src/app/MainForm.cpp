@@ -447,8 +447,7 @@ bool TfmMain::OpenTable(const QString& fileName)
     bool opened = false;
     Guarded(this, [&] {
         TBusyCursor busy;
-        TTableExtras extras;
-        const TPasswordCheck check = [this](const std::string& password, const std::string& file) {
+        const TPasswordPrompt check = [this](const std::string& password, const std::string& file) {
             for (int attempt = 0; attempt < 3; ++attempt) {
                 bool ok = false;
                 const QString typed = QInputDialog::getText(
@@ -462,14 +461,15 @@ bool TfmMain::OpenTable(const QString& fileName)
             }
             return false;
         };
-        std::unique_ptr<TQelTable> table = TableFileStore().Read(full.toStdString(), check, extras);
-        if (!table)
+        std::optional<TQelDocument> document = TableFileStore().Read(full.toStdString(), check);
+        if (!document)
             return;
+        auto table = std::make_unique<TQelTable>(std::move(document->Table));
         table->SetFileName(full.toStdString());
         table->SetIsNew(false);
         table->SetModified(false);
         window = CreateTableWindow();
-        window->ReadExtras(extras);
+        window->ReadExtras(*document);
         window->SetTable(std::move(table));
         ShowTableWindow(window);
         opened = true;
@@ -550,14 +550,7 @@ void TfmMain::Duplicate()
         const TQelTable& from = *source->Table();
         auto table = std::make_unique<TQelTable>();
         table->SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
-        // A record copy of the settings, rows and rates; notes, password and name stay behind.
-        table->SetSettings(from.Settings());
-        table->Reserve(from.Count());
-        for (const TInstalment& row : from.Rows())
-            table->AppendRecord(row.ToRecord());
-        for (const TInterestRate& rate : from.IntRates())
-            table->AppendIntRate(rate);
-        table->SetBalancesStale(from.NeedsRecalc());
+        from.CopyTo(*table);
         created = CreateTableWindow();
         created->CopyExtrasFrom(*source);
         created->SetTable(std::move(table));

@@ -1,24 +1,18 @@
 #include "TableDocumentStore.h"
 
-#include "Errors.h"
-#include "TableListModels.h"
-
 namespace {
 
-// The program's store until the table-file layer is linked in: it refuses plainly instead of
-// pretending to read or write.
-class TUnavailableStore final : public TTableFileStore
+class TFileStore final : public TTableFileStore
 {
 public:
-    std::unique_ptr<TQelTable> Read(const std::string& fileName, const TPasswordCheck&,
-                                    TTableExtras&) override
+    std::optional<TQelDocument> Read(const std::string& fileName,
+                                     const TPasswordPrompt& prompt) override
     {
-        throw EQelError(fileName + " cannot be read: table files are not supported by this build");
+        return ReadTableFile(fileName, prompt);
     }
-    void Write(const std::string& fileName, const TQelTable&, const TTableExtras&) override
+    void Write(const TQelDocument& document, const std::string& fileName) override
     {
-        throw EQelError(fileName +
-                        " cannot be written: table files are not supported by this build");
+        WriteTableFile(document, fileName);
     }
 };
 
@@ -28,19 +22,11 @@ TTableFileStore* InstalledStore = nullptr;
 
 TTableFileStore& TableFileStore()
 {
-    static TUnavailableStore unavailable;
-    return InstalledStore ? *InstalledStore : unavailable;
+    static TFileStore fileStore;
+    return InstalledStore ? *InstalledStore : fileStore;
 }
 
 void SetTableFileStore(TTableFileStore* store)
 {
     InstalledStore = store;
-}
-
-TCumulBuilder& CumulBuilder()
-{
-    static TCumulBuilder builder = [](const TQelTable&, const TCumulSettings&) {
-        return std::vector<TCumulRowView>{};
-    };
-    return builder;
 }

@@ -3,6 +3,7 @@
 #include "AppPrompter.h"
 #include "ColumnPropsForm.h"
 #include "Cp1252.h"
+#include "CumulativeClass.h"
 #include "NoteMemo.h"
 #include "TableListModels.h"
 #include "Utilities.h"
@@ -61,36 +62,6 @@ constexpr std::uint16_t kCurrentVersion = 491;
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-// Whole years and months from the first row's date to the last row's.
-QString DurationTextOf(const TQelTable& table)
-{
-    if (table.Count() < 1)
-        return {};
-    const TYmd a = DecodeDate(table.Rows().front().Date);
-    const TYmd b = DecodeDate(table.Rows().back().Date);
-    int years = int(b.Year) - int(a.Year);
-    int months = int(b.Month) - int(a.Month) + (b.Day > a.Day ? 1 : 0);
-    if (months < 0) {
-        --years;
-        months += 12;
-    }
-    if (months == 12) {
-        ++years;
-        months = 0;
-    }
-    QString text;
-    if (years > 0) {
-        text = QString::number(years) +
-               (years > 1 ? QStringLiteral(" years") : QStringLiteral(" year"));
-        if (months > 0)
-            text += QStringLiteral(", ");
-    }
-    if (months > 0)
-        text += QString::number(months) +
-                (months > 1 ? QStringLiteral(" months") : QStringLiteral(" month"));
-    return text;
 }
 
 QAction* MakeAction(QObject* parent, const char* name, const QString& caption)
@@ -597,9 +568,9 @@ void TfmTable::ApplyFactoryLayout(TnvrzListView* list)
         alignments = TIntRatesListModel::FactoryAlignments;
     }
     for (int tag = 0; tag < captions.size(); ++tag)
-        layout.Columns.push_back(TColumnLayout{tag, captions.at(tag).toStdString(),
+        layout.Columns.push_back(TLayoutColumn{tag, captions.at(tag).toStdString(),
                                                widths[std::size_t(tag)],
-                                               std::uint8_t(alignments[std::size_t(tag)])});
+                                               TColumnAlignment(alignments[std::size_t(tag)])});
     list->ApplyLayout(layout);
 }
 
@@ -615,35 +586,34 @@ void TfmTable::ApplyFactoryLayouts()
         RestoreListLayout(list);
 }
 
-void TfmTable::ReadExtras(const TTableExtras& extras)
+void TfmTable::ReadExtras(const TQelDocument& document)
 {
+    if (!document.HasWindowData)
+        return;
     FLoading = true;
     for (std::size_t i = 0; i < 5; ++i)
-        Memos[i]->SetStoredText(Q(extras.Texts[i]));
-    if (extras.HasLayouts) {
-        lvInstalments->ApplyLayout(extras.Layouts[0]);
-        lvCumulatives->ApplyLayout(extras.Layouts[1]);
-        lvIntRates->ApplyLayout(extras.Layouts[2]);
-        ApplyCumulSettings(extras.CumulSettings);
-    }
+        Memos[i]->SetStoredText(Q(document.Texts[i]));
+    lvInstalments->ApplyLayout(document.Layout(TListKind::Schedule));
+    lvCumulatives->ApplyLayout(document.Layout(TListKind::Accumulations));
+    lvIntRates->ApplyLayout(document.Layout(TListKind::IntRates));
+    ApplyCumulSettings(document.CumulSettings);
     FLoading = false;
 }
 
-TTableExtras TfmTable::CollectExtras() const
+void TfmTable::CollectExtras(TQelDocument& document) const
 {
-    TTableExtras extras;
     for (std::size_t i = 0; i < 5; ++i)
-        extras.Texts[i] = Memos[i]->StoredText().toStdString();
-    extras.Layouts[0] = lvInstalments->Layout();
-    extras.Layouts[1] = lvCumulatives->Layout();
-    extras.Layouts[2] = lvIntRates->Layout();
+        document.Texts[i] = Memos[i]->StoredText().toStdString();
+    document.Layouts[0] = lvInstalments->Layout();
+    document.Layouts[1] = lvCumulatives->Layout();
+    document.Layouts[2] = lvIntRates->Layout();
     // The schedule list fills its window, so its block always carries the window's size.
-    extras.Layouts[0].HasFormSize = true;
-    extras.Layouts[1].HasFormSize = false;
-    extras.Layouts[2].HasFormSize = false;
-    extras.HasLayouts = true;
-    extras.CumulSettings = CollectCumulSettings();
-    return extras;
+    document.Layouts[0].FormHeight = FNormalSize.height();
+    document.Layouts[0].FormWidth = FNormalSize.width();
+    document.Layouts[1].FormHeight = document.Layouts[1].FormWidth = 0;
+    document.Layouts[2].FormHeight = document.Layouts[2].FormWidth = 0;
+    document.HasWindowData = true;
+    document.CumulSettings = CollectCumulSettings();
 }
 
 void TfmTable::CopyExtrasFrom(const TfmTable& other)
@@ -772,7 +742,10 @@ void TfmTable::RefreshCumulatives()
     if (!FTable)
         return;
     TBusyCursor busy;
-    FCumulModel->SetRows(CumulBuilder()(*FTable, CollectCumulSettings()));
+    std::vector<TCumulative> rows;
+    if (FTable->Count() > 0)
+        rows = TCumulList(*FTable, 0, FTable->Count() - 1, CollectCumulSettings()).List();
+    FCumulModel->SetRows(std::move(rows));
     FCumulativesStale = false;
 }
 
@@ -806,7 +779,7 @@ void TfmTable::RefreshSummary()
         n >= 2 ? Q(t.Rows()[1].DateText()) : QStringLiteral("N/A"),
         n >= 2 ? Q(last->DateText()) : QStringLiteral("N/A"),
         QString::number(n > 0 ? n - 1 : 0),
-        DurationTextOf(t)};
+        Q(t.DurationText())};
     for (std::size_t i = 0; i < values.size(); ++i)
         FSummaryValues[i]->setText(values[i]);
     FSummaryStale = false;
@@ -1056,15 +1029,39 @@ bool TfmTable::SaveAs()
 
 bool TfmTable::WriteTableFile()
 {
-    return Guarded(this, [this] {
+    bool written = false;
+    const bool ok = Guarded(this, [this, &written] {
         TBusyCursor busy;
         StoreNotePane();
-        TableFileStore().Write(FTable->FileName(), *FTable, CollectExtras());
+        // The document borrows the table for the write and always gives it back.
+        TQelDocument document;
+        CollectExtras(document);
+        document.Table = std::move(*FTable);
+        struct TGiveBack
+        {
+            TQelDocument& Document;
+            TQelTable& Table;
+            ~TGiveBack() { Table = std::move(Document.Table); }
+        } giveBack{document, *FTable};
+        const std::vector<std::string> warnings = SaveWarnings(document);
+        if (!warnings.empty()) {
+            QStringList lines;
+            for (const std::string& warning : warnings)
+                lines << Q(warning);
+            if (Prompter().Ask(this, TMessageKind::Warning,
+                               lines.join(QLatin1Char('\n')) +
+                                   QStringLiteral("\n\nSave the table anyway?"),
+                               TButtons::YesNo) != TAnswer::Yes)
+                return;
+        }
+        TableFileStore().Write(document, document.Table.FileName());
         // The file now holds the current format; the older-version question is answered.
         FTable->SetVersion(kCurrentVersion);
         SetModified(false);
         SetNew(false);
+        written = true;
     });
+    return ok && written;
 }
 
 bool TfmTable::FormCloseQuery()

@@ -63,10 +63,11 @@ public:
     /// Attaches a freshly built, read or copied table; called once, after any notes and layouts
     /// have been put in.
     void SetTable(std::unique_ptr<TQelTable> table);
-    /// Puts the texts, layouts and accumulation settings read with the table into the window.
-    void ReadExtras(const TTableExtras& extras);
-    /// The texts, layouts and accumulation settings as they are written with the table.
-    [[nodiscard]] TTableExtras CollectExtras() const;
+    /// Puts the texts, layouts and accumulation settings read with the table into the window
+    /// (the old format carries none: the window keeps its defaults).
+    void ReadExtras(const TQelDocument& document);
+    /// Puts the window's texts, layouts and accumulation settings into a document to write.
+    void CollectExtras(TQelDocument& document) const;
     /// Takes the layouts, accumulation settings and notes of another window (duplicating).
     void CopyExtrasFrom(const TfmTable& other);
     /// Keeps track of the sub-window's normal size and applies the minimum size to it.

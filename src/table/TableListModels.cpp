@@ -129,7 +129,7 @@ TCumulListModel::TCumulListModel(QObject* parent)
     : TListItemModel(DesignCaptions, {0, 2, 2, 1, 1, 1}, parent)
 {}
 
-void TCumulListModel::SetRows(std::vector<TCumulRowView> rows)
+void TCumulListModel::SetRows(std::vector<TCumulative> rows)
 {
     beginResetModel();
     FRows = std::move(rows);
@@ -149,41 +149,24 @@ void TCumulListModel::RemoveKind(TControlBreak kind)
     }
 }
 
-QString TCumulListModel::KindText(TControlBreak kind)
-{
-    switch (kind) {
-    case TControlBreak::Month:
-        return QStringLiteral("Month");
-    case TControlBreak::Quarter:
-        return QStringLiteral("Quarter");
-    case TControlBreak::HalfYear:
-        return QStringLiteral("Half-year");
-    case TControlBreak::Year:
-        return QStringLiteral("Year");
-    case TControlBreak::Final:
-        return QStringLiteral("Final");
-    }
-    return {};
-}
-
 QString TCumulListModel::CellText(int row, int tag) const
 {
     if (row < 0 || std::size_t(row) >= FRows.size())
         return {};
-    const TCumulRowView& r = FRows[std::size_t(row)];
+    const TCumulative& r = FRows[std::size_t(row)];
     switch (tag) {
     case 0:
-        return KindText(r.Kind);
+        return Q(r.KindText());
     case 1:
-        return Q(DateText(r.StartDate));
+        return Q(r.StartDateText());
     case 2:
-        return Q(DateText(r.EndDate));
+        return Q(r.EndDateText());
     case 3:
-        return Q(MoneyText(r.Interest));
+        return Q(r.InterestText());
     case 4:
-        return Q(MoneyText(r.Principal));
+        return Q(r.PrincipalText());
     case 5:
-        return Q(MoneyText(r.Interest + r.Principal));
+        return Q(r.TotalText());
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "nvrzListView.h"
 
+#include "CumulativeClass.h"
 #include "QelTypes.h"
 
 #include <vector>
@@ -57,16 +58,6 @@ private:
     const TQelTable* FTable = nullptr;
 };
 
-/// One row of the accumulations list.
-struct TCumulRowView
-{
-    TControlBreak Kind = TControlBreak::Year;
-    TDate StartDate = 0;
-    TDate EndDate = 0;
-    TMoney Interest = 0;
-    TMoney Principal = 0;
-};
-
 /// The accumulations: rows built on demand and kept until the next rebuild.
 class TCumulListModel final : public TListItemModel
 {
@@ -74,12 +65,11 @@ class TCumulListModel final : public TListItemModel
 
 public:
     explicit TCumulListModel(QObject* parent = nullptr);
-    void SetRows(std::vector<TCumulRowView> rows);
+    void SetRows(std::vector<TCumulative> rows);
     /// Removes the rows of one kind without recomputing the others.
     void RemoveKind(TControlBreak kind);
     [[nodiscard]] QString CellText(int row, int tag) const override;
     [[nodiscard]] int RowCount() const override { return int(FRows.size()); }
-    [[nodiscard]] static QString KindText(TControlBreak kind);
 
     static const QStringList FactoryCaptions;
     static const std::vector<int> FactoryWidths;
@@ -88,5 +78,5 @@ public:
     static const std::vector<int> DesignWidths;
 
 private:
-    std::vector<TCumulRowView> FRows;
+    std::vector<TCumulative> FRows;
 };

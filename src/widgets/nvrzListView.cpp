@@ -264,13 +264,12 @@ TListLayout TnvrzListView::Layout() const
     TListLayout layout;
     for (int p = 0; p < ColumnCount(); ++p) {
         const int tag = TagAt(p);
-        layout.Columns.push_back(TColumnLayout{tag, FModel->Caption(tag).toStdString(),
+        layout.Columns.push_back(TLayoutColumn{tag, FModel->Caption(tag).toStdString(),
                                                ColumnWidth(tag),
-                                               std::uint8_t(FModel->Alignment(tag))});
+                                               TColumnAlignment(FModel->Alignment(tag))});
     }
     if (SaveFormSize && FormSizeGetter) {
         const QSize size = FormSizeGetter();
-        layout.HasFormSize = true;
         layout.FormHeight = size.height();
         layout.FormWidth = size.width();
     }
@@ -283,7 +282,7 @@ void TnvrzListView::ApplyLayout(const TListLayout& layout)
         return;
     const int count = ColumnCount();
     int position = 0;
-    for (const TColumnLayout& entry : layout.Columns) {
+    for (const TLayoutColumn& entry : layout.Columns) {
         if (position >= count)
             break;
         // Only a column at or after this position may be taken; anything else is a damaged
@@ -295,20 +294,17 @@ void TnvrzListView::ApplyLayout(const TListLayout& layout)
         MoveColumn(entry.Tag, position);
         FModel->SetCaption(entry.Tag, QString::fromStdString(entry.Caption));
         SetColumnWidth(entry.Tag, entry.Width);
-        FModel->SetAlignment(entry.Tag, entry.Alignment);
+        FModel->SetAlignment(entry.Tag, int(entry.Alignment));
         ++position;
     }
-    if (SaveFormSize && layout.HasFormSize && FormSizeSetter)
+    if (SaveFormSize && layout.FormWidth > 0 && layout.FormHeight > 0 && FormSizeSetter)
         FormSizeSetter(QSize(layout.FormWidth, layout.FormHeight));
     viewport()->update();
 }
 
 void TnvrzListView::CopyLayoutFrom(const TnvrzListView& other)
 {
-    TListLayout layout = other.Layout();
-    if (!other.SaveFormSize || !other.FormSizeGetter)
-        layout.HasFormSize = false;
-    ApplyLayout(layout);
+    ApplyLayout(other.Layout());
 }
 
 void TnvrzListView::SaveLayoutToRegistry() const
@@ -319,14 +315,14 @@ void TnvrzListView::SaveLayoutToRegistry() const
     settings.beginGroup(QStringLiteral("Preferences/") + RegKey);
     const TListLayout layout = Layout();
     for (std::size_t i = 0; i < layout.Columns.size(); ++i) {
-        const TColumnLayout& column = layout.Columns[i];
+        const TLayoutColumn& column = layout.Columns[i];
         const QString n = QString::number(i);
         settings.setValue(QStringLiteral("Tag") + n, column.Tag);
         settings.setValue(QStringLiteral("Caption") + n, QString::fromStdString(column.Caption));
         settings.setValue(QStringLiteral("Width") + n, column.Width);
         settings.setValue(QStringLiteral("Alignment") + n, int(column.Alignment));
     }
-    if (layout.HasFormSize) {
+    if (SaveFormSize && FormSizeGetter) {
         settings.setValue(QStringLiteral("FormHeight"), layout.FormHeight);
         settings.setValue(QStringLiteral("FormWidth"), layout.FormWidth);
     }
@@ -351,15 +347,14 @@ bool TnvrzListView::LoadLayoutFromRegistry()
         const QVariant caption = settings.value(QStringLiteral("Caption") + n);
         if (!okTag || !okWidth || !caption.isValid()) {
             // A missing entry keeps the column that stands at this position.
-            layout.Columns.push_back(TColumnLayout{-1, {}, 0, 0});
+            layout.Columns.push_back(TLayoutColumn{-1, {}, 0, TColumnAlignment::Left});
             continue;
         }
-        layout.Columns.push_back(TColumnLayout{tag, caption.toString().toStdString(), width,
-                                               std::uint8_t(std::clamp(alignment, 0, 2))});
+        layout.Columns.push_back(TLayoutColumn{tag, caption.toString().toStdString(), width,
+                                               TColumnAlignment(std::clamp(alignment, 0, 2))});
     }
     if (SaveFormSize && settings.contains(QStringLiteral("FormHeight")) &&
         settings.contains(QStringLiteral("FormWidth"))) {
-        layout.HasFormSize = true;
         layout.FormHeight = settings.value(QStringLiteral("FormHeight")).toInt();
         layout.FormWidth = settings.value(QStringLiteral("FormWidth")).toInt();
     }

@@ -106,8 +106,8 @@ public:
 
     [[nodiscard]] TListLayout Layout() const;
     /// Applies a layout entry by entry; entries naming a tag the list does not have (a damaged
-    /// file or setting) are skipped. A stored window size is given to the window through
-    /// FormSizeSetter.
+    /// file or setting) are skipped. With SaveFormSize, a stored window size (both sides above
+    /// 0) is given to the window through FormSizeSetter.
     void ApplyLayout(const TListLayout& layout);
     void CopyLayoutFrom(const TnvrzListView& other);
     void SaveLayoutToRegistry() const;
