@@ -1034,27 +1034,32 @@ bool TfmTable::WriteTableFile()
         TBusyCursor busy;
         StoreNotePane();
         // The document borrows the table for the write and always gives it back.
-        TQelDocument document;
-        CollectExtras(document);
-        document.Table = std::move(*FTable);
-        struct TGiveBack
-        {
-            TQelDocument& Document;
-            TQelTable& Table;
-            ~TGiveBack() { Table = std::move(Document.Table); }
-        } giveBack{document, *FTable};
-        const std::vector<std::string> warnings = SaveWarnings(document);
-        if (!warnings.empty()) {
-            QStringList lines;
-            for (const std::string& warning : warnings)
-                lines << Q(warning);
-            if (Prompter().Ask(this, TMessageKind::Warning,
-                               lines.join(QLatin1Char('\n')) +
-                                   QStringLiteral("\n\nSave the table anyway?"),
-                               TButtons::YesNo) != TAnswer::Yes)
-                return;
-        }
-        TableFileStore().Write(document, document.Table.FileName());
+        const bool confirmed = [this] {
+            TQelDocument document;
+            CollectExtras(document);
+            document.Table = std::move(*FTable);
+            struct TGiveBack
+            {
+                TQelDocument& Document;
+                TQelTable& Table;
+                ~TGiveBack() { Table = std::move(Document.Table); }
+            } giveBack{document, *FTable};
+            const std::vector<std::string> warnings = SaveWarnings(document);
+            if (!warnings.empty()) {
+                QStringList lines;
+                for (const std::string& warning : warnings)
+                    lines << Q(warning);
+                if (Prompter().Ask(this, TMessageKind::Warning,
+                                   lines.join(QLatin1Char('\n')) +
+                                       QStringLiteral("\n\nSave the table anyway?"),
+                                   TButtons::YesNo) != TAnswer::Yes)
+                    return false;
+            }
+            TableFileStore().Write(document, document.Table.FileName());
+            return true;
+        }();
+        if (!confirmed)
+            return;
         // The file now holds the current format; the older-version question is answered.
         FTable->SetVersion(kCurrentVersion);
         SetModified(false);
