@@ -121,7 +121,8 @@ void TfmMain::BuildActions()
     acTableSetupOptions->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     acTablePassword = MakeAction(this, "acTablePassword", QStringLiteral("Pass&word..."),
                                  QStringLiteral("Set / Change password..."));
-    acTablePassword->setIcon(style()->standardIcon(QStyle::SP_VistaShield));
+    acTablePassword->setIcon(QIcon::fromTheme(QStringLiteral("dialog-password"),
+                                              style()->standardIcon(QStyle::SP_DialogYesButton)));
     acTableClose = MakeAction(this, "acTableClose", QStringLiteral("&Close"));
     acTableClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     acWindowTile = MakeAction(this, "acWindowTile", QStringLiteral("&Tile"));
@@ -407,10 +408,9 @@ void TfmMain::ShowTableWindow(TfmTable* window)
     QMdiSubWindow* sub = FMdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->AttachToSubWindow(sub);
-    sub->resize(std::max(window->NormalSize().width(), 760),
-                std::max(window->NormalSize().height(), 460));
-    if (window->NormalSize().width() >= TfmTable::kMinWidth)
-        sub->resize(window->NormalSize());
+    // A size a layout gave the window wins over the opening size.
+    const QSize stored = window->NormalSize();
+    sub->resize(stored.isValid() ? stored : QSize(860, 560));
     sub->show();
     FMdiArea->setActiveSubWindow(sub);
     window->FormActivate();

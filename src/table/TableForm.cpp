@@ -484,7 +484,6 @@ void TfmTable::AttachToSubWindow(QMdiSubWindow* subWindow)
     FSubWindow = subWindow;
     subWindow->setMinimumSize(kMinWidth, kMinHeight);
     subWindow->installEventFilter(this);
-    FNormalSize = subWindow->size().expandedTo(QSize(kMinWidth, kMinHeight));
 }
 
 bool TfmTable::eventFilter(QObject* watched, QEvent* event)
@@ -567,9 +566,13 @@ void TfmTable::ApplyFactoryLayout(TnvrzListView* list)
         widths = TIntRatesListModel::FactoryWidths;
         alignments = TIntRatesListModel::FactoryAlignments;
     }
+    // The factory widths suit a small system font; a larger font widens them in proportion so
+    // that a full date still fits its column.
+    const double scale =
+        std::max(1.0, list->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) / 52.0);
     for (int tag = 0; tag < captions.size(); ++tag)
         layout.Columns.push_back(TLayoutColumn{tag, captions.at(tag).toStdString(),
-                                               widths[std::size_t(tag)],
+                                               int(widths[std::size_t(tag)] * scale + 0.5),
                                                TColumnAlignment(alignments[std::size_t(tag)])});
     list->ApplyLayout(layout);
 }

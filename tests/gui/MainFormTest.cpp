@@ -15,7 +15,10 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QtTest>
+
+#include "HelpForm.h"
 
 namespace {
 
@@ -336,6 +339,22 @@ private slots:
         QVERIFY(fresh != w);
         QCOMPARE(fresh->Memos[4]->toPlainText(), QStringLiteral("No warranty."));
         QCOMPARE(fresh->Memos[0]->toPlainText(), QString());
+    }
+
+    void helpShowsTheProgramsPages()
+    {
+        TGuiFixture fx;
+        TMain main;
+        main.Form.mnHContent->trigger();
+        auto* help = main.Form.findChild<THelpForm*>();
+        QVERIFY(help);
+        QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("Getting started")));
+        for (const char* page : {"mainwindow.html", "tablewindow.html", "lists.html",
+                                 "columnprops.html", "notes.html", "files.html"}) {
+            help->ShowPage(QString::fromLatin1(page));
+            QVERIFY2(help->Browser()->toPlainText().size() > 200, page);
+        }
+        Screenshot(help, QStringLiteral("Help"));
     }
 
     void listLayoutTravelsWithTheFileAndCopies()
