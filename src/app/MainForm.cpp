@@ -1,7 +1,66 @@
 #include "MainForm.h"
 
+#include "AboutForm.h"
+#include "AppPrompter.h"
+#include "HelpForm.h"
+#include "Utilities.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+QAction* MakeAction(QObject* parent, const char* name, const QString& caption,
+                    const QString& hint = {})
+{
+    auto* action = new QAction(caption, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) {
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+    }
+    return action;
+}
+
+TDate ToTDate(const QDate& date)
+{
+    return EncodeDate(date.year(), date.month(), date.day());
+}
+
+// The default setup with its dates derived from today: the loan starts today and the first
+// instalment falls due one month on.
+std::optional<TTableSetup> DefaultSetup(QWidget*, const QString&)
+{
+    TTableSetup setup;
+    const QDate today = QDate::currentDate();
+    setup.StartDate = ToTDate(today);
+    setup.FirstDueDate = ToTDate(today.addMonths(1));
+    setup.SecondDueDate = ToTDate(today.addMonths(2));
+    return setup;
+}
+
+QString Escaped(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return escaped;
+}
+
+} // namespace
 
 TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
 {
@@ -10,7 +69,593 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
     FMdiArea = new QMdiArea(this);
     FMdiArea->setObjectName(QStringLiteral("MdiArea"));
     FMdiArea->setAccessibleName(QStringLiteral("Open tables"));
+    FMdiArea->setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
     setCentralWidget(FMdiArea);
     statusBar()->setAccessibleName(QStringLiteral("Status"));
+    SetupWizard = DefaultSetup;
+
+    BuildActions();
+    BuildMenus();
+    BuildToolbar();
+    connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (auto* window = sub ? qobject_cast<TfmTable*>(sub->widget()) : nullptr)
+            window->FormActivate();
+    });
+
+    FRecentFiles.Load();
+    RebuildReopenMenu();
+    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    FDefaultFolder = settings.value(QStringLiteral("Preferences/FileLocation")).toString();
+    FCommandsShown = true;
+    UpdateTableCommands();
     resize(1024, 700);
+}
+
+TfmMain::~TfmMain() = default;
+
+void TfmMain::BuildActions()
+{
+    acAppPreferences = MakeAction(this, "acAppPreferences", QStringLiteral("&Preferences..."));
+    acAppExit = MakeAction(this, "acAppExit", QStringLiteral("E&xit"));
+    acAppExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    acTableNew =
+        MakeAction(this, "acTableNew", QStringLiteral("&New..."), QStringLiteral("New table..."));
+    acTableNew->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence::New});
+    acTableNew->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    acTableOpen = MakeAction(this, "acTableOpen", QStringLiteral("&Open..."),
+                             QStringLiteral("Open table..."));
+    acTableOpen->setShortcut(QKeySequence::Open);
+    acTableOpen->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    acTableDuplicate = MakeAction(this, "acTableDuplicate", QStringLiteral("&Duplicate"));
+    acTableSave =
+        MakeAction(this, "acTableSave", QStringLiteral("&Save"), QStringLiteral("Save table"));
+    acTableSave->setShortcut(QKeySequence::Save);
+    acTableSaveAs = MakeAction(this, "acTableSaveAs", QStringLiteral("Save &as..."));
+    acTableExport = MakeAction(this, "acTableExport", QStringLiteral("&Export..."));
+    acTablePrint =
+        MakeAction(this, "acTablePrint", QStringLiteral("&Print..."), QStringLiteral("Reports..."));
+    acTablePrint->setShortcut(QKeySequence::Print);
+    acTableBalance = MakeAction(this, "acTableBalance", QStringLiteral("&Balance as of..."));
+    acTableSetupOptions = MakeAction(this, "acTableSetupOptions", QStringLiteral("Pr&operties..."),
+                                     QStringLiteral("Table properties..."));
+    acTableSetupOptions->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    acTablePassword = MakeAction(this, "acTablePassword", QStringLiteral("Pass&word..."),
+                                 QStringLiteral("Set / Change password..."));
+    acTablePassword->setIcon(QIcon::fromTheme(QStringLiteral("dialog-password"),
+                                              style()->standardIcon(QStyle::SP_DialogYesButton)));
+    acTableClose = MakeAction(this, "acTableClose", QStringLiteral("&Close"));
+    acTableClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    acWindowTile = MakeAction(this, "acWindowTile", QStringLiteral("&Tile"));
+    acWindowTile->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    acWindowCascade = MakeAction(this, "acWindowCascade", QStringLiteral("&Cascade"));
+    acWindowCascade->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    acWindowArrangeIcons =
+        MakeAction(this, "acWindowArrangeIcons", QStringLiteral("Arra&nge icons"));
+    acWindowClose = MakeAction(this, "acWindowClose", QStringLiteral("C&lose"));
+    acWindowMinimizeAll = MakeAction(this, "acWindowMinimizeAll", QStringLiteral("&Minimize all"));
+    acWindowCloseAll = MakeAction(this, "acWindowCloseAll", QStringLiteral("Close &all"));
+    miInstallNew = MakeAction(this, "miInstallNew", QStringLiteral("&New..."),
+                              QStringLiteral("New installments..."));
+    miInstallNew->setShortcut(QKeySequence(Qt::Key_Insert));
+    miInstallNew->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    miInstallEdit = MakeAction(this, "miInstallEdit", QStringLiteral("&Modify..."),
+                               QStringLiteral("Modify installments..."));
+    // Qt's Enter is the keypad key; the main Enter key is Return.
+    miInstallEdit->setShortcuts(
+        {QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter)});
+    miInstallEdit->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    miInstallDel = MakeAction(this, "miInstallDel", QStringLiteral("&Delete..."),
+                              QStringLiteral("Delete installments..."));
+    miInstallDel->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    miInstallDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    miInstallSetBal = MakeAction(this, "miInstallSetBal", QStringLiteral("&Bring balance to..."));
+    miCheckForUpdates = MakeAction(this, "miCheckForUpdates", QStringLiteral("Check for &updates"));
+    miCheckForUpdates->setEnabled(false);
+    mnHContent = MakeAction(this, "mnHContent", QStringLiteral("&Contents"));
+    mnHContent->setShortcut(QKeySequence::HelpContents);
+    mnTechSupp = MakeAction(this, "mnTechSupp", QStringLiteral("&Technical Support on the Web"));
+    mnHAbout = MakeAction(this, "mnHAbout", QStringLiteral("&About Tallyrate..."));
+    sbTableSave =
+        MakeAction(this, "sbTableSave", QStringLiteral("Save"), QStringLiteral("Save table"));
+    sbTableSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    sbTablePrint =
+        MakeAction(this, "sbTablePrint", QStringLiteral("Print"), QStringLiteral("Print table..."));
+    sbTablePrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+
+    connect(acAppExit, &QAction::triggered, this, &QWidget::close);
+    connect(acTableNew, &QAction::triggered, this, [this] { NewTable(QString()); });
+    connect(acTableOpen, &QAction::triggered, this, &TfmMain::acTableOpenExecute);
+    connect(acTableDuplicate, &QAction::triggered, this, &TfmMain::Duplicate);
+    connect(acTableSave, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Save(); }); });
+    connect(sbTableSave, &QAction::triggered, acTableSave, &QAction::trigger);
+    connect(acTableSaveAs, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->SaveAs(); }); });
+    connect(acTableExport, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Export(); }); });
+    connect(acTablePrint, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Print(); }); });
+    connect(sbTablePrint, &QAction::triggered, acTablePrint, &QAction::trigger);
+    connect(acTableBalance, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->ShowBalanceAsOf(); }); });
+    connect(acTableSetupOptions, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->EditProperties(); }); });
+    connect(acTablePassword, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->EditPassword(); }); });
+    connect(acTableClose, &QAction::triggered, FMdiArea, &QMdiArea::closeActiveSubWindow);
+    connect(acWindowClose, &QAction::triggered, FMdiArea, &QMdiArea::closeActiveSubWindow);
+    connect(acWindowTile, &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
+    connect(acWindowCascade, &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
+    connect(acWindowArrangeIcons, &QAction::triggered, this, &TfmMain::ArrangeIcons);
+    connect(acWindowMinimizeAll, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+            sub->showMinimized();
+    });
+    connect(acWindowCloseAll, &QAction::triggered, this, &TfmMain::CloseAll);
+    connect(miInstallNew, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->NewInstalments(); }); });
+    connect(miInstallEdit, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->ModifyInstalments(); }); });
+    connect(miInstallDel, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->DeleteInstalments(); }); });
+    connect(miInstallSetBal, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->BringBalanceTo(); }); });
+    connect(mnHContent, &QAction::triggered, this,
+            [this] { ShowHelp(QStringLiteral("index.html")); });
+    connect(mnTechSupp, &QAction::triggered, this, [] {
+        const QString url =
+            QString::fromStdString(ApplicationFolder()) + QStringLiteral("Support.url");
+        Guarded(nullptr, [&] {
+            QFile file(url);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(url.toStdString() + " is not found or not available");
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (line.trimmed().toUpper().startsWith("URL="))
+                    QDesktopServices::openUrl(QUrl(QString::fromUtf8(line.trimmed().mid(4))));
+        });
+    });
+    connect(mnHAbout, &QAction::triggered, this, [this] { ShowAbout(false); });
+    FTableOnly = {acTableSave,         acTableSaveAs,   acTableExport,  acTableDuplicate,
+                  acTableSetupOptions, acTablePassword, acTablePrint,   acTableBalance,
+                  acTableClose,        sbTableSave,     sbTablePrint,   miInstallNew,
+                  miInstallEdit,       miInstallDel,    miInstallSetBal};
+}
+
+void TfmMain::BuildMenus()
+{
+    QMenu* application = menuBar()->addMenu(QStringLiteral("&Application"));
+    application->addAction(acAppPreferences);
+    application->addSeparator();
+    application->addAction(miCheckForUpdates);
+    application->addSeparator();
+    application->addAction(acAppExit);
+
+    QMenu* table = menuBar()->addMenu(QStringLiteral("&Table"));
+    table->setObjectName(QStringLiteral("mnTable"));
+    table->addAction(acTableNew);
+    table->addAction(acTableOpen);
+    miTableReopen = table->addMenu(QStringLiteral("&Reopen"));
+    miTableReopen->setObjectName(QStringLiteral("miTableReopen"));
+    pmRecentFiles = new QMenu(this);
+    pmRecentFiles->setObjectName(QStringLiteral("pmRecentFiles"));
+    for (int p = 0; p < TRecentFiles::kCount; ++p) {
+        QAction* reopen = miTableReopen->addAction(QString());
+        reopen->setObjectName(QStringLiteral("miReopen%1").arg(p));
+        QAction* recent = pmRecentFiles->addAction(QString());
+        recent->setObjectName(QStringLiteral("miRecent%1").arg(p));
+        connect(reopen, &QAction::triggered, this, [this, p] { Reopen(p); });
+        connect(recent, &QAction::triggered, this, [this, p] { Reopen(p); });
+        miReopen.push_back(reopen);
+        miRecent.push_back(recent);
+    }
+    table->addAction(acTableDuplicate);
+    table->addSeparator();
+    table->addAction(acTableSave);
+    table->addAction(acTableSaveAs);
+    table->addAction(acTableExport);
+    table->addAction(acTablePrint);
+    table->addSeparator();
+    table->addAction(acTableBalance);
+    table->addSeparator();
+    table->addAction(acTableSetupOptions);
+    table->addAction(acTablePassword);
+    table->addSeparator();
+    table->addAction(acTableClose);
+
+    miInstallments = menuBar()->addMenu(QStringLiteral("&Installments"));
+    miInstallments->setObjectName(QStringLiteral("miInstallments"));
+    miInstallments->addAction(miInstallNew);
+    miInstallments->addAction(miInstallEdit);
+    miInstallments->addAction(miInstallDel);
+    miInstallments->addSeparator();
+    miInstallments->addAction(miInstallSetBal);
+
+    mnWindow = menuBar()->addMenu(QStringLiteral("&Window"));
+    mnWindow->setObjectName(QStringLiteral("mnWindow"));
+    connect(mnWindow, &QMenu::aboutToShow, this, &TfmMain::RebuildWindowMenu);
+    RebuildWindowMenu();
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(mnHContent);
+    help->addAction(mnTechSupp);
+    help->addSeparator();
+    help->addAction(mnHAbout);
+}
+
+void TfmMain::BuildToolbar()
+{
+    QToolBar* bar = addToolBar(QStringLiteral("Toolbar"));
+    bar->setObjectName(QStringLiteral("RzToolbar2"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addAction(acTableNew);
+    bar->widgetForAction(acTableNew)->setObjectName(QStringLiteral("sbTableNew"));
+    mbTableOpen = new QToolButton(bar);
+    mbTableOpen->setObjectName(QStringLiteral("mbTableOpen"));
+    mbTableOpen->setDefaultAction(acTableOpen);
+    mbTableOpen->setMenu(pmRecentFiles);
+    mbTableOpen->setPopupMode(QToolButton::MenuButtonPopup);
+    mbTableOpen->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    mbTableOpen->setAccessibleName(QStringLiteral("Open table"));
+    bar->addWidget(mbTableOpen);
+    FTableOnly.push_back(bar->addSeparator());
+    bar->addAction(sbTableSave);
+    bar->addAction(sbTablePrint);
+    FTableOnly.push_back(bar->addSeparator());
+    bar->addAction(acTableSetupOptions);
+    bar->addAction(acTablePassword);
+    FTableOnly.push_back(bar->addSeparator());
+    bar->addAction(miInstallNew);
+    bar->addAction(miInstallEdit);
+    bar->addAction(miInstallDel);
+}
+
+void TfmMain::RebuildReopenMenu()
+{
+    const QStringList& files = FRecentFiles.Files();
+    for (int p = 0; p < TRecentFiles::kCount; ++p) {
+        const bool used = p < files.size();
+        const QString name = used ? files.at(p) : QString();
+        miReopen[std::size_t(p)]->setText(QStringLiteral("&%1 ").arg(p) + Escaped(name));
+        miReopen[std::size_t(p)]->setVisible(used);
+        miRecent[std::size_t(p)]->setText(Escaped(name));
+        miRecent[std::size_t(p)]->setVisible(used);
+    }
+    miTableReopen->setEnabled(!files.isEmpty());
+}
+
+void TfmMain::RebuildWindowMenu()
+{
+    mnWindow->clear();
+    for (QAction* action : {acWindowTile, acWindowCascade, acWindowArrangeIcons, acWindowClose,
+                            acWindowMinimizeAll, acWindowCloseAll})
+        mnWindow->addAction(action);
+    const QList<QMdiSubWindow*> subs = FMdiArea->subWindowList();
+    if (!subs.isEmpty())
+        mnWindow->addSeparator();
+    int n = 1;
+    for (QMdiSubWindow* sub : subs) {
+        QString title = sub->windowTitle();
+        title.remove(QStringLiteral("[*]"));
+        QAction* item = mnWindow->addAction((n <= 9 ? QStringLiteral("&%1 ").arg(n) : QString()) +
+                                            Escaped(title));
+        item->setCheckable(true);
+        item->setChecked(sub == FMdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, this,
+                [this, sub] { FMdiArea->setActiveSubWindow(sub); });
+        ++n;
+    }
+}
+
+void TfmMain::UpdateTableCommands()
+{
+    const bool shown = !FWindows.empty() && !FClosingLast;
+    const bool anyWindow = !FWindows.empty() && !FClosingLast;
+    for (QAction* action :
+         {acWindowTile, acWindowCascade, acWindowArrangeIcons, acWindowClose, acWindowMinimizeAll})
+        action->setEnabled(anyWindow);
+    if (shown == FCommandsShown) {
+        FClosingLast = false;
+        return;
+    }
+    FCommandsShown = shown;
+    for (QAction* action : FTableOnly)
+        action->setVisible(shown);
+    miInstallments->menuAction()->setVisible(shown);
+    acWindowCloseAll->setEnabled(shown);
+    FClosingLast = false;
+}
+
+TfmTable* TfmMain::ActiveTableWindow() const
+{
+    QMdiSubWindow* sub = FMdiArea->activeSubWindow();
+    if (!sub && !FMdiArea->subWindowList().isEmpty())
+        sub = FMdiArea->currentSubWindow();
+    auto* window = sub ? qobject_cast<TfmTable*>(sub->widget()) : nullptr;
+    // A window that is closing no longer takes commands.
+    for (const auto& live : FWindows)
+        if (live == window)
+            return window;
+    return nullptr;
+}
+
+std::vector<TfmTable*> TfmMain::TableWindows() const
+{
+    std::vector<TfmTable*> windows;
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList())
+        if (auto* window = qobject_cast<TfmTable*>(sub->widget()))
+            for (const auto& live : FWindows)
+                if (live == window)
+                    windows.push_back(window);
+    return windows;
+}
+
+template <typename F> void TfmMain::OnActive(F&& f)
+{
+    if (TfmTable* window = ActiveTableWindow())
+        Guarded(this, [&] { f(window); });
+}
+
+TfmTable* TfmMain::CreateTableWindow()
+{
+    auto* window = new TfmTable(this);
+    FWindows.emplace_back(window);
+    return window;
+}
+
+void TfmMain::ShowTableWindow(TfmTable* window)
+{
+    QMdiSubWindow* sub = FMdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->AttachToSubWindow(sub);
+    // A size a layout gave the window wins over the opening size.
+    const QSize stored = window->NormalSize();
+    sub->resize(stored.isValid() ? stored : QSize(860, 560));
+    sub->show();
+    FMdiArea->setActiveSubWindow(sub);
+    window->FormActivate();
+}
+
+void TfmMain::NewTable(const QString& setupFile)
+{
+    const std::optional<TTableSetup> setup = SetupWizard(this, setupFile);
+    if (!setup)
+        return;
+    TfmTable* created = nullptr;
+    const bool ok = Guarded(this, [&] {
+        TBusyCursor busy;
+        ++FTableCounter;
+        auto table = std::make_unique<TQelTable>();
+        table->SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
+        table->BuildFromSetup(*setup);
+        table->SetIsNew(true);
+        created = CreateTableWindow();
+        created->SetTable(std::move(table));
+        ShowTableWindow(created);
+    });
+    if (!ok && created) {
+        FWindows.pop_back();
+        delete created;
+    }
+    UpdateTableCommands();
+}
+
+bool TfmMain::OpenTable(const QString& fileName)
+{
+    const QString full = QFileInfo(fileName).absoluteFilePath();
+    TfmTable* window = nullptr;
+    bool opened = false;
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        const TPasswordPrompt check = [this](const std::string& password, const std::string& file) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                bool ok = false;
+                const QString typed = QInputDialog::getText(
+                    this, QStringLiteral("Password required"),
+                    QStringLiteral("Password for %1:").arg(QString::fromStdString(file)),
+                    QLineEdit::Password, QString(), &ok);
+                if (!ok)
+                    return false;
+                if (typed.toStdString() == password)
+                    return true;
+            }
+            return false;
+        };
+        std::optional<TQelDocument> document = TableFileStore().Read(full.toStdString(), check);
+        if (!document)
+            return;
+        auto table = std::make_unique<TQelTable>(std::move(document->Table));
+        table->SetFileName(full.toStdString());
+        table->SetIsNew(false);
+        table->SetModified(false);
+        window = CreateTableWindow();
+        window->ReadExtras(*document);
+        window->SetTable(std::move(table));
+        ShowTableWindow(window);
+        opened = true;
+    });
+    if (!opened && window) {
+        std::erase(FWindows, QPointer<TfmTable>(window));
+        if (window->parentWidget())
+            window->parentWidget()->deleteLater();
+        else
+            delete window;
+    }
+    if (opened) {
+        UpdateTableCommands();
+        AddRecentFile(full);
+    }
+    return opened;
+}
+
+bool TfmMain::CheckAlreadyOpen(const QString& fileName)
+{
+    for (TfmTable* window : TableWindows()) {
+        if (!SameFile(QString::fromStdString(window->Table()->FileName()), fileName))
+            continue;
+        const TAnswer answer = Prompter().Ask(this, TMessageKind::Confirmation,
+                                              QStringLiteral("Do you want to revert to saved %1?")
+                                                  .arg(QFileInfo(fileName).fileName()),
+                                              TButtons::YesNo);
+        if (answer == TAnswer::Yes) {
+            window->Discard();
+            return false;
+        }
+        FMdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+        return true;
+    }
+    return false;
+}
+
+void TfmMain::acTableOpenExecute()
+{
+    const QStringList files = Prompter().OpenFileNames(
+        this, QStringLiteral("Open"), FDefaultFolder,
+        QStringLiteral("QEL Tables (*.qel);;QEL Table Setup Files (*.qts);;All Files (*)"));
+    for (const QString& file : files) {
+        if (file.endsWith(QStringLiteral(".qts")))
+            NewTable(file);
+        else if (!CheckAlreadyOpen(file))
+            OpenTable(file);
+    }
+}
+
+void TfmMain::Reopen(int position)
+{
+    const QStringList& files = FRecentFiles.Files();
+    if (position < 0 || position >= files.size())
+        return;
+    const QString file = files.at(position);
+    if (CheckAlreadyOpen(file))
+        return;
+    if (QFileInfo::exists(file)) {
+        OpenTable(file);
+        return;
+    }
+    Prompter().Ask(this, TMessageKind::Error,
+                   QStringLiteral("\"%1\" is not found or not available!").arg(file), TButtons::Ok);
+    FRecentFiles.Remove(position);
+    RebuildReopenMenu();
+}
+
+void TfmMain::Duplicate()
+{
+    TfmTable* source = ActiveTableWindow();
+    if (!source)
+        return;
+    TfmTable* created = nullptr;
+    const bool ok = Guarded(this, [&] {
+        TBusyCursor busy;
+        ++FTableCounter;
+        const TQelTable& from = *source->Table();
+        auto table = std::make_unique<TQelTable>();
+        table->SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
+        from.CopyTo(*table);
+        created = CreateTableWindow();
+        created->CopyExtrasFrom(*source);
+        created->SetTable(std::move(table));
+        created->SetNew(true);
+        created->SetModified(true);
+        ShowTableWindow(created);
+    });
+    if (!ok && created) {
+        std::erase(FWindows, QPointer<TfmTable>(created));
+        delete created;
+    }
+    UpdateTableCommands();
+}
+
+void TfmMain::CloseAll()
+{
+    const QList<QMdiSubWindow*> subs = FMdiArea->subWindowList();
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        (*it)->close();
+}
+
+void TfmMain::ArrangeIcons()
+{
+    int x = 0;
+    const int bottom = FMdiArea->viewport()->height();
+    for (QMdiSubWindow* sub : FMdiArea->subWindowList()) {
+        if (!sub->isMinimized())
+            continue;
+        sub->move(x, bottom - sub->height());
+        x += sub->width();
+    }
+}
+
+void TfmMain::SetInstalmentCommands(TfmTable* window, bool modify, bool del, bool bringBalance)
+{
+    if (window != ActiveTableWindow() && ActiveTableWindow() != nullptr)
+        return;
+    miInstallEdit->setEnabled(modify);
+    miInstallDel->setEnabled(del);
+    miInstallSetBal->setEnabled(bringBalance);
+}
+
+void TfmMain::TableWindowClosing(TfmTable* window, bool last)
+{
+    std::erase_if(FWindows, [window](const QPointer<TfmTable>& w) { return w == window || !w; });
+    if (last) {
+        FClosingLast = true;
+        UpdateTableCommands();
+    }
+}
+
+void TfmMain::AddRecentFile(const QString& fileName)
+{
+    FRecentFiles.Add(fileName);
+    RebuildReopenMenu();
+}
+
+void TfmMain::ShowHelp(const QString& page)
+{
+    if (!FHelp)
+        FHelp = new THelpForm(this);
+    FHelp->ShowPage(page);
+}
+
+void TfmMain::ShowAbout(bool startup)
+{
+    if (startup) {
+        auto* about = new TfmAbout(true, this);
+        about->show();
+        return;
+    }
+    TfmAbout about(false, this);
+    about.exec();
+}
+
+void TfmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    if (FShowSplash)
+        ShowAbout(true);
+    for (const QString& file : FCommandLine) {
+        if (file.toUpper().endsWith(QStringLiteral(".QEL")))
+            OpenTable(file);
+        else
+            NewTable(file);
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent* event)
+{
+    // Every window may refuse (Cancel on its unsaved-changes question); only when none does
+    // does anything close.
+    for (TfmTable* window : TableWindows()) {
+        if (!window->FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
+    }
+    for (TfmTable* window : TableWindows())
+        window->Discard();
+    FRecentFiles.Save();
+    if (FHelp)
+        FHelp->close();
+    event->accept();
 }

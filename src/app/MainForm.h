@@ -1,19 +1,128 @@
 #pragma once
 
+#include "RecentFiles.h"
+#include "TableForm.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolButton;
+class THelpForm;
 
-/// The main window: a multiple-document area holding one window per open table.
-class TfmMain : public QMainWindow
+/// The main window: a multiple-document area holding one window per open table, the menus,
+/// the toolbar and the commands that act on the active table window, and the recent files.
+class TfmMain : public QMainWindow, public TTableHost
 {
     Q_OBJECT
 
 public:
     explicit TfmMain(QWidget* parent = nullptr);
+    ~TfmMain() override;
 
     [[nodiscard]] QMdiArea* MdiArea() const { return FMdiArea; }
 
+    /// Opens each file named on the command line once the window is first shown: ".qel" in any
+    /// case opens a table, any other file starts a new table with it as setup file.
+    void SetCommandLineFiles(const QStringList& files) { FCommandLine = files; }
+    /// Whether the About box shows for three seconds at start.
+    void SetShowSplash(bool show) { FShowSplash = show; }
+
+    /// The setup a new table is built from; empty when the user cancelled. Given the setup file
+    /// to start from (empty for New).
+    std::function<std::optional<TTableSetup>(QWidget*, const QString&)> SetupWizard;
+
+    void NewTable(const QString& setupFile);
+    bool OpenTable(const QString& fileName);
+    /// True when an open window of the file stays open unchanged (the user chose not to revert).
+    bool CheckAlreadyOpen(const QString& fileName);
+    void Reopen(int position);
+    void Duplicate();
+    void CloseAll();
+    [[nodiscard]] TfmTable* ActiveTableWindow() const;
+    [[nodiscard]] std::vector<TfmTable*> TableWindows() const;
+    [[nodiscard]] const TRecentFiles& RecentFiles() const { return FRecentFiles; }
+
+    // TTableHost
+    void SetInstalmentCommands(TfmTable* window, bool modify, bool del, bool bringBalance) override;
+    void TableWindowClosing(TfmTable* window, bool last) override;
+    void AddRecentFile(const QString& fileName) override;
+    [[nodiscard]] QString DefaultFolder() const override { return FDefaultFolder; }
+    [[nodiscard]] int TableWindowCount() const override { return int(FWindows.size()); }
+    void ShowHelp(const QString& page) override;
+
+    QAction* acAppPreferences = nullptr;
+    QAction* acAppExit = nullptr;
+    QAction* acTableNew = nullptr;
+    QAction* acTableOpen = nullptr;
+    QAction* acTableDuplicate = nullptr;
+    QAction* acTableSave = nullptr;
+    QAction* acTableSaveAs = nullptr;
+    QAction* acTableExport = nullptr;
+    QAction* acTablePrint = nullptr;
+    QAction* acTableBalance = nullptr;
+    QAction* acTableSetupOptions = nullptr;
+    QAction* acTablePassword = nullptr;
+    QAction* acTableClose = nullptr;
+    QAction* acWindowTile = nullptr;
+    QAction* acWindowCascade = nullptr;
+    QAction* acWindowArrangeIcons = nullptr;
+    QAction* acWindowClose = nullptr;
+    QAction* acWindowMinimizeAll = nullptr;
+    QAction* acWindowCloseAll = nullptr;
+    QAction* miInstallNew = nullptr;
+    QAction* miInstallEdit = nullptr;
+    QAction* miInstallDel = nullptr;
+    QAction* miInstallSetBal = nullptr;
+    QAction* miCheckForUpdates = nullptr;
+    QAction* mnHContent = nullptr;
+    QAction* mnTechSupp = nullptr;
+    QAction* mnHAbout = nullptr;
+    QAction* sbTableSave = nullptr;
+    QAction* sbTablePrint = nullptr;
+    QMenu* miInstallments = nullptr;
+    QMenu* miTableReopen = nullptr;
+    QMenu* mnWindow = nullptr;
+    QMenu* pmRecentFiles = nullptr;
+    QToolButton* mbTableOpen = nullptr;
+    std::vector<QAction*> miReopen;
+    std::vector<QAction*> miRecent;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbar();
+    TfmTable* CreateTableWindow();
+    void ShowTableWindow(TfmTable* window);
+    void UpdateTableCommands();
+    void RebuildReopenMenu();
+    void RebuildWindowMenu();
+    void acTableOpenExecute();
+    void ArrangeIcons();
+    void ShowAbout(bool startup);
+    template <typename F> void OnActive(F&& f);
+
     QMdiArea* FMdiArea = nullptr;
+    std::vector<QPointer<TfmTable>> FWindows;
+    TRecentFiles FRecentFiles;
+    QString FDefaultFolder;
+    QStringList FCommandLine;
+    QPointer<THelpForm> FHelp;
+    std::vector<QAction*> FTableOnly;
+    std::uint16_t FTableCounter = 0;
+    bool FClosingLast = false;
+    bool FCommandsShown = false;
+    bool FShown = false;
+    bool FShowSplash = true;
 };

@@ -1,18 +1,53 @@
+#include "AppPrompter.h"
 #include "LocaleFormat.h"
 #include "MainForm.h"
 
 #include <QApplication>
 #include <QLocale>
 
+namespace {
+
+// Errors that escape an event handler end up here and are shown like every other error.
+class TTallyrateApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ShowError(activeWindow(), QString::fromUtf8(error.what()));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    TTallyrateApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyrate"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tallyrate"));
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
     QApplication::setApplicationVersion(QStringLiteral(TALLYRATE_VERSION));
     ApplyLocaleFormatSettings(QLocale());
 
+    QStringList files;
+    bool splash = true;
+    const QStringList arguments = QApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QStringLiteral("--no-splash"))
+            splash = false;
+        else
+            files << arguments.at(i);
+    }
+
     TfmMain mainForm;
-    mainForm.show();
+    mainForm.SetShowSplash(splash);
+    mainForm.SetCommandLineFiles(files);
+    mainForm.showMaximized();
     return QApplication::exec();
 }

@@ -57,17 +57,51 @@ long double Scaled(long double amount, long double factor)
 // splits each side of r = 0 at the turning point, if it lies there, into pieces on which g is
 // monotone, and looks for a sign change on the piece nearest to 0 first.
 
-/// Largest rate searched: ln(1 + r) = 11355, close to the top of the long double range.
-constexpr long double kHighestLogGrowth = 11355.0L;
-/// Lowest rate searched: ln(1 + r) = -44, i.e. r = -1 + 7.8e-20; closer to -1 no rate differs
-/// from -1 in long double.
-constexpr long double kLowestLogGrowth = -44.0L;
-/// The bracketing grid runs over ln(1 + r) = ±2^k for k in this range.
-constexpr int kLowestGridExponent = -100;
-constexpr int kHighestGridExponent = 13;
+// The rates tried while bracketing. Above 0: r = 2^k for k = -100 .. 16000, so that two
+// neighbours are a factor of two apart at any size of rate. Below 0: r = -2^k for k = -100 .. -2,
+// then r = -1 + 2^-j for j = 1 .. 64, halving what is left of an amount at each step down to the
+// last rate that long double tells apart from -1. The last point of each side is its end.
+constexpr int kGridLowestExponent = -100;
+constexpr int kPositiveGridLast = 16100;
+constexpr int kNegativeGridPowers = 99;
+constexpr int kNegativeGridLast = kNegativeGridPowers + 63;
+/// Where the grid search starts without a better guess: 2^-7, about 9 % a year paid monthly.
+constexpr long double kTypicalRate = 0.0078125L;
+
+long double GridPoint(bool positive, int i)
+{
+    if (positive) {
+        return std::ldexp(1.0L, i + kGridLowestExponent);
+    }
+    if (i < kNegativeGridPowers) {
+        return -std::ldexp(1.0L, i + kGridLowestExponent);
+    }
+    return -1 + std::ldexp(1.0L, kNegativeGridPowers - 1 - i);
+}
+
+/// The first grid index whose rate is farther from 0 than x (or at least as far, when `orEqual`).
+int FirstGridIndexBeyond(bool positive, long double x, bool orEqual)
+{
+    int lo = 0;
+    int hi = positive ? kPositiveGridLast + 1 : kNegativeGridLast + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const long double distance = std::fabs(GridPoint(positive, mid));
+        if (distance > std::fabs(x) || (orEqual && distance == std::fabs(x))) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
 /// TOMS 748 needs a handful of iterations on a bracket a factor of two wide; this many means
 /// it cannot settle.
 constexpr std::uintmax_t kMaxIterations = 200;
+/// Terms of the short series below: for arguments under 1/8 in size, 24 terms are past the last
+/// bit of a long double.
+constexpr int kSeriesTerms = 24;
 
 /// e^w - 1 - w without the cancellation that the subtraction suffers for small w.
 long double ExpM1MinusX(long double w)
@@ -75,9 +109,11 @@ long double ExpM1MinusX(long double w)
     if (std::fabs(w) >= 0.125L) {
         return std::expm1(w) - w;
     }
+    // The series w^2/2! + w^3/3! + ...; for |w| < 1/8 a dozen terms reach the last bit. A fixed
+    // count also ends the loop where a denormal term would stop shrinking.
     long double sum = 0;
     long double term = w * w / 2;
-    for (int k = 3; sum + term != sum; ++k) {
+    for (int k = 3; k <= kSeriesTerms; ++k) {
         sum += term;
         term *= w / k;
     }
@@ -90,17 +126,73 @@ long double Log1pMinusX(long double r)
     if (std::fabs(r) >= 0.125L) {
         return std::log1p(r) - r;
     }
+    // The series -r^2/2 + r^3/3 - ...; for |r| < 1/8 its terms fall by 8 at each step.
     long double sum = 0;
     long double power = -r * r;
-    for (int k = 2;; ++k) {
-        const long double term = power / k;
-        if (sum + term == sum) {
-            break;
-        }
-        sum += term;
+    for (int k = 2; k <= kSeriesTerms; ++k) {
+        sum += power / k;
         power *= -r;
     }
     return sum;
+}
+
+/// Finds the sign change of `f`, which is monotone between `near` and `far` (on the same side of
+/// 0, `near` the closer) and has opposite signs there, starting the search at `guess` when it is
+/// a rate of that side. Returns the midpoint of a bracket `tolerance` wide.
+template <typename F, typename Tolerance>
+long double SolveMonotone(const F& f, long double near, long double fNear, long double far,
+                          long double fFar, long double guess, Tolerance tolerance)
+{
+    // First narrow the bracket on the grid. The sign changes once on the piece, so the grid
+    // points inside it hold the sign of `near` up to some index and that of `far` beyond it.
+    // Steps doubling away from the guess, then halving back, find that index with about twice
+    // the logarithm of its distance from the guess in evaluations, and the solver starts from a
+    // bracket a factor of two wide, whatever the size of the rate.
+    const bool positive = far > 0;
+    const bool nearNegative = fNear < 0;
+    int lo = FirstGridIndexBeyond(positive, near, false);
+    int hi = FirstGridIndexBeyond(positive, far, true) - 1;
+    if (!std::isfinite(guess) || guess == 0 || (guess > 0) != positive) {
+        guess = positive ? kTypicalRate : -kTypicalRate;
+    }
+    int next = lo <= hi ? std::clamp(FirstGridIndexBeyond(positive, guess, true), lo, hi) : lo;
+    int step = 1;
+    bool sawNear = false;
+    bool sawFar = false;
+    while (lo <= hi) {
+        const long double r = GridPoint(positive, next);
+        const long double value = f(r);
+        if (value == 0) {
+            return r;
+        }
+        if ((value < 0) == nearNegative) {
+            near = r;
+            fNear = value;
+            lo = next + 1;
+            sawNear = true;
+        } else {
+            far = r;
+            fFar = value;
+            hi = next - 1;
+            sawFar = true;
+        }
+        if (sawNear && sawFar) {
+            next = lo + (hi - lo) / 2;
+        } else {
+            next = sawNear ? std::min(hi, next + step) : std::max(lo, next - step);
+            step *= 2;
+        }
+    }
+
+    std::uintmax_t iterations = kMaxIterations;
+    const auto [a, b] =
+        near < far
+            ? boost::math::tools::toms748_solve(f, near, far, fNear, fFar, tolerance, iterations)
+            : boost::math::tools::toms748_solve(f, far, near, fFar, fNear, tolerance, iterations);
+    if (iterations >= kMaxIterations) {
+        Fail(kInterestRate);
+    }
+    return a + (b - a) / 2;
 }
 
 /// The relation at one rate, in a form whose factors never overflow: above 0 the discounted
@@ -114,8 +206,8 @@ public:
         : FN(n), FPmt(pmt), FPv(pv), FFv(fv),
           FAtZero(Checked(kInterestRate, pv + Scaled(pmt, n) + fv))
     {
-        // The turning point is where pmt * D(r) + n * fv = 0 (see LogD), which needs pmt and fv of
-        // opposite signs.
+        // The turning point is where pmt * D(r) + n * fv = 0 (see LogD); D > 0, so pmt and fv
+        // must have opposite signs.
         if (pmt != 0 && fv != 0 && (pmt < 0) != (fv < 0)) {
             FLogTarget = std::log(n) + std::log(-fv / pmt);
             FHasTurn = std::isfinite(FLogTarget);
@@ -123,6 +215,14 @@ public:
     }
 
     [[nodiscard]] long double AtZero() const { return FAtZero; }
+
+    /// Where the relation's tangent at r = 0 crosses 0: close to the root for small n * r, and
+    /// a start for the search otherwise (possibly on the other side of 0, or not finite).
+    [[nodiscard]] long double Guess() const
+    {
+        const long double slope = -FN * (Scaled(FPmt, (FN + 1) / 2) + FFv);
+        return -FAtZero / slope;
+    }
 
     long double operator()(long double r) const
     {
@@ -151,26 +251,17 @@ public:
         if (hZero == 0 || hEnd == 0 || (hZero < 0) == (hEnd < 0)) {
             return std::nullopt;
         }
-        // The turning point only splits the side; a rough location is enough, since the relation
-        // is flat there.
-        std::uintmax_t iterations = kMaxIterations;
-        const auto [a, b] =
-            end > 0 ? boost::math::tools::toms748_solve(
-                          h, 0.0L, end, hZero, hEnd,
-                          boost::math::tools::eps_tolerance<long double>(40), iterations)
-                    : boost::math::tools::toms748_solve(
-                          h, end, 0.0L, hEnd, hZero,
-                          boost::math::tools::eps_tolerance<long double>(40), iterations);
-        if (iterations >= kMaxIterations) {
-            Fail(kInterestRate);
-        }
-        return a + (b - a) / 2;
+        // The turning point only splits the side in two; the relation is flat there, so 40 bits
+        // of its position are plenty.
+        return SolveMonotone(h, 0.0L, hZero, end, hEnd, kTypicalRate,
+                             boost::math::tools::eps_tolerance<long double>(40));
     }
 
 private:
     /// ln D(r), D(r) = ((1 + r)^(n+1) - 1 - (n+1) r) / r^2, which for whole n is the positive,
-    /// increasing sum of (n - j) (1 + r)^j over j = 0 .. n-1. The derivative of the discounted
-    /// value with respect to the discount factor v has the sign of pmt * D(r) + n * fv.
+    /// increasing sum of (n - j) (1 + r)^j over j = 0 .. n-1 (D is monotone for any n > 0). The
+    /// derivative of the discounted value with respect to v = 1 / (1 + r) has the sign of
+    /// pmt * D(r) + n * fv, so it changes sign at most once.
     [[nodiscard]] long double LogD(long double r) const
     {
         if (r == 0) {
@@ -179,9 +270,10 @@ private:
         const long double logR2 = 2 * std::log(std::fabs(r));
         const long double w = (FN + 1) * std::log1p(r);
         if (w > 11000) {
-            // (1 + r)^(n+1) exceeds the other terms beyond any rounding.
+            // (1 + r)^(n+1) exceeds the other terms beyond any rounding, and would overflow.
             return w - logR2;
         }
+        // e^w - 1 - (n+1) r split into two parts that are each accurate for small rates.
         const long double numerator = ExpM1MinusX(w) + (FN + 1) * Log1pMinusX(r);
         if (!(numerator > 0)) {
             Fail(kInterestRate);
@@ -195,63 +287,16 @@ private:
     bool FHasTurn = false;
 };
 
-/// The root of the relation on a piece from `near` to `far` (both on the same side of 0, `near`
-/// the closer) where it is monotone and changes sign.
-long double SolveMonotone(const TRateRelation& relation, long double near, long double fNear,
-                          long double far, long double fFar)
-{
-    // Narrow the bracket on the grid ln(1 + r) = ±2^k: the relation changes sign once on the
-    // piece, so a binary search over k finds two neighbouring grid points around the root, and
-    // the solver starts from a bracket at most a factor of two wide in ln(1 + r) whatever the
-    // size of the rate.
-    const long double sign = far > 0 ? 1.0L : -1.0L;
-    const long double tNear = std::fabs(std::log1p(near));
-    const long double tFar = std::fabs(std::log1p(far));
-    int lo =
-        tNear == 0 ? kLowestGridExponent : std::max(kLowestGridExponent, std::ilogb(tNear) + 1);
-    int hi = std::ilogb(tFar);
-    if (std::ldexp(1.0L, hi) >= tFar) {
-        --hi;
-    }
-    hi = std::min(hi, kHighestGridExponent);
-    const bool nearNegative = fNear < 0;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const long double r = std::expm1(sign * std::ldexp(1.0L, mid));
-        const long double value = relation(r);
-        if (value == 0) {
-            return r;
-        }
-        if ((value < 0) == nearNegative) {
-            near = r;
-            fNear = value;
-            lo = mid + 1;
-        } else {
-            far = r;
-            fFar = value;
-            hi = mid - 1;
-        }
-    }
-
-    std::uintmax_t iterations = kMaxIterations;
-    const auto f = [&relation](long double r) { return relation(r); };
-    const auto [a, b] =
-        near < far
-            ? boost::math::tools::toms748_solve(f, near, far, fNear, fFar,
-                                                boost::math::tools::eps_tolerance<long double>(),
-                                                iterations)
-            : boost::math::tools::toms748_solve(f, far, near, fFar, fNear,
-                                                boost::math::tools::eps_tolerance<long double>(),
-                                                iterations);
-    if (iterations >= kMaxIterations) {
-        Fail(kInterestRate);
-    }
-    return a + (b - a) / 2;
-}
-
 /// The root nearest to 0 between 0 and `end`, if there is one.
 std::optional<long double> NearestRootOnSide(const TRateRelation& relation, long double end)
 {
+    // Up to the turning point and beyond it the relation is monotone: at most one root on each
+    // piece, and the piece next to 0 holds the nearer one.
+    const auto solve = [&relation](long double near, long double fNear, long double far,
+                                   long double fFar) {
+        return SolveMonotone(relation, near, fNear, far, fFar, relation.Guess(),
+                             boost::math::tools::eps_tolerance<long double>());
+    };
     long double near = 0;
     long double fNear = relation.AtZero();
     if (const auto turn = relation.Turn(end)) {
@@ -260,19 +305,18 @@ std::optional<long double> NearestRootOnSide(const TRateRelation& relation, long
             return *turn;
         }
         if ((fTurn < 0) != (fNear < 0)) {
-            return SolveMonotone(relation, near, fNear, *turn, fTurn);
+            return solve(near, fNear, *turn, fTurn);
         }
         near = *turn;
         fNear = fTurn;
     }
+    // An exact 0 at the end of the search is taken for no sign change: out there the factors
+    // have underflowed, and the relation tends to 0 without reaching it.
     const long double fEnd = relation(end);
-    if (fEnd == 0) {
-        return end;
-    }
-    if ((fEnd < 0) == (fNear < 0)) {
+    if (fEnd == 0 || (fEnd < 0) == (fNear < 0)) {
         return std::nullopt;
     }
-    return SolveMonotone(relation, near, fNear, end, fEnd);
+    return solve(near, fNear, end, fEnd);
 }
 
 } // namespace
@@ -341,19 +385,28 @@ long double NumberOfPeriods(long double r, long double pmt, long double pv, long
         }
         return Checked(kNumberOfPeriods, -(pv + fv) / pmt);
     }
-    // With A = (C - 1) / r the relation is linear in C: (pv * r + pmt) * (C - 1) = -r * (pv + fv).
-    // Solving for C - 1 and taking log1p keeps the digits of tiny rates. pv * r + pmt = 0 is a
-    // payment that exactly pays the interest: the balance never moves.
+    // With A = (C - 1) / r the relation is linear in C: (pv * r + pmt) * C = pmt - fv * r.
+    // pv * r + pmt = 0 is a payment that exactly pays the interest: the balance never moves.
     const long double denominator = pv * r + pmt;
     if (denominator == 0) {
         Fail(kNumberOfPeriods);
     }
+    // Near C = 1 (tiny rates, short durations) C - 1 = -r * (pv + fv) / (pv * r + pmt) through
+    // log1p keeps the digits that 1 + (C - 1) would round away; well below 1 the quotient itself
+    // keeps them, where C - 1 is almost -1.
     const long double growthMinusOne = -r * (pv + fv) / denominator;
-    if (!(growthMinusOne > -1)) {
-        // C would have to be zero or negative.
-        Fail(kNumberOfPeriods);
+    long double logGrowth;
+    if (growthMinusOne >= -0.5L) {
+        logGrowth = std::log1p(growthMinusOne);
+    } else {
+        const long double growth = (pmt - fv * r) / denominator;
+        if (!(growth > 0)) {
+            // C would have to be zero or negative.
+            Fail(kNumberOfPeriods);
+        }
+        logGrowth = std::log(growth);
     }
-    return Checked(kNumberOfPeriods, std::log1p(growthMinusOne) / std::log1p(r));
+    return Checked(kNumberOfPeriods, logGrowth / std::log1p(r));
 }
 
 long double InterestRate(long double n, long double pmt, long double pv, long double fv)
@@ -367,8 +420,13 @@ long double InterestRate(long double n, long double pmt, long double pv, long do
         if (relation.AtZero() == 0) {
             return 0;
         }
-        const auto up = NearestRootOnSide(relation, std::expm1(kHighestLogGrowth));
-        const auto down = NearestRootOnSide(relation, std::expm1(kLowestLogGrowth));
+        // A single amount times a positive factor is never 0. Caught here, because far out that
+        // factor underflows to an exact 0 that would pass for a root.
+        if ((pv != 0) + (pmt != 0) + (fv != 0) < 2) {
+            Fail(kInterestRate);
+        }
+        const auto up = NearestRootOnSide(relation, GridPoint(true, kPositiveGridLast));
+        const auto down = NearestRootOnSide(relation, GridPoint(false, kNegativeGridLast));
         if (up && down) {
             return *up <= -*down ? *up : *down;
         }

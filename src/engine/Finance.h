@@ -42,9 +42,9 @@
                                           long double fv);
 
 /// The rate per period (r, a fraction above -1) at which n periods of the payment pmt take the
-/// amount pv to the balance fv. Found by a safeguarded search over every rate from just above -1
-/// to about 1e4931, not only near a guess. Where several rates satisfy the relation, the one
-/// nearest to 0 is returned (of two equally near, the positive one); where none does, or n <= 0,
-/// the error is "InterestRate".
+/// amount pv to the balance fv. Every rate from the last one above -1 that long double holds
+/// (-1 + 2^-64) up to 2^16000 is searched, not only those near a guess. Where several rates
+/// satisfy the relation, the one nearest to 0 is returned (of two equally near, the positive
+/// one); where none does, or n <= 0, the error is "InterestRate".
 [[nodiscard]] long double InterestRate(long double n, long double pmt, long double pv,
                                        long double fv);

@@ -670,7 +670,19 @@ std::size_t TQelTable::InsertInstalments(bool repeat, int every, TDate date, TMo
         step *= 12;
     if (!repeat)
         untilDate = date;
+    // A series longer than a table can hold is refused before any date is made: at most one
+    // row a step, plus the first.
     const std::int64_t room = kMaxRows - static_cast<std::int64_t>(FRows.size());
+    if (repeat && date <= untilDate) {
+        long double span = std::trunc(static_cast<long double>(untilDate) - date);
+        if (byMonths) {
+            const TYmd a = DecodeDate(date);
+            const TYmd b = DecodeDate(untilDate);
+            span = (static_cast<long double>(b.Year) - a.Year) * 12 + b.Month - a.Month;
+        }
+        if (span / static_cast<long double>(step) + 1 > static_cast<long double>(room))
+            throw EQelError(TooManyRowsMessage());
+    }
     std::vector<TDate> dates;
     for (TDate d = date; d <= untilDate;) {
         if (static_cast<std::int64_t>(dates.size()) >= room)

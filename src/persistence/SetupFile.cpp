@@ -1,20 +1,15 @@
 #include "SetupFile.h"
 
+#include "AtomicFile.h"
 #include "Cp1252.h"
 #include "Errors.h"
 #include "Ini.h"
 #include "Utilities.h"
 
-#include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -34,66 +29,6 @@ long double ReadMoney(const TIniFile& ini, std::string_view key, long double fal
     const long double value = ini.ReadFloat(kSetupSection, key, fallback);
     constexpr long double kLimit = 9.2e14L; // just below 2^63 ten-thousandths
     return std::fabs(value) < kLimit ? value : fallback;
-}
-
-/// Saves bytes over a file without ever leaving it half written: a temporary file beside it
-/// (same folder, so the rename cannot cross file systems) is written, flushed to disk and
-/// renamed over the target. Any failure removes the temporary file and keeps the old one.
-void WriteFileAtomically(const std::string& path, const std::string& bytes)
-{
-    namespace fs = std::filesystem;
-    const auto fail = [&path]() { throw EQelError("Unable to write to " + path); };
-
-    const fs::path target(path);
-    if (target.filename().empty())
-        fail();
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    static std::atomic<unsigned> counter{0};
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string name = target.filename().string();
-        name.insert(0, 1, '.');
-        name.append(".").append(std::to_string(::getpid()));
-        name.append(".").append(std::to_string(counter++)).append(".tmp");
-        temp = folder / name;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        fail();
-
-    bool ok = true;
-    // Keep the permissions of the file being replaced.
-    struct stat old
-    {};
-    if (::stat(path.c_str(), &old) == 0)
-        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-    std::size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        fail();
-    }
-    // Make the rename itself durable; a failure here no longer endangers either file.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
 }
 
 } // namespace
@@ -143,7 +78,15 @@ void SaveSetupFile(const std::string& path, const TSetupValues& v)
     ini.WriteBool(kSetupSection, "IntRounding", v.IntRounding);
     ini.WriteBool(kSetupSection, "AdjustLast", v.AdjustLast);
     integer("DaysInYr", v.DaysInYr);
-    WriteFileAtomically(path, ini.Text());
+    // The file is replaced whole or not at all; the message names the file as the user knows it.
+    try {
+        TAtomicFile file(path);
+        const std::string bytes = ini.Text();
+        file.Write(bytes.data(), bytes.size());
+        file.Commit();
+    } catch (const EFileError&) {
+        throw EQelError("Unable to write to " + path);
+    }
 }
 
 std::string ProgramDataFolder()

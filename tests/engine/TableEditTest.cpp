@@ -771,6 +771,25 @@ TEST(TableEdit, InsertInstalmentsMakesTheSeriesDates)
     }
 }
 
+TEST(TableEdit, ASeriesTooLongForATableIsRefusedUpFront)
+{
+    TQelTable table = BuiltTable();
+    const Snapshot before(table);
+    // Daily for 300,000 years: more rows than a table can hold.
+    ExpectError<EQelError>(
+        [&] {
+            (void)table.InsertInstalments(true, 1, Ymd(2021, 1, 1), 1, 10, TRepeatUnit::Days,
+                                          Ymd(300000, 1, 1), 1);
+        },
+        "The loan would have more than 100000000 installments");
+    EXPECT_TRUE(Snapshot(table) == before);
+    // A step beyond the last date ends the series after its first row.
+    EXPECT_EQ(table.InsertInstalments(true, 2'000'000'000, Ymd(2021, 1, 5), 1, 10,
+                                      TRepeatUnit::Years, Ymd(900000, 1, 1), 5),
+              1u);
+    EXPECT_EQ(table.Count(), 38u);
+}
+
 TEST(TableEdit, InsertInstalmentsGoAfterRowsOfTheSameDate)
 {
     TQelTable table = BuiltTable();

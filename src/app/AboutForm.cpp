@@ -1,0 +1,35 @@
+#include "AboutForm.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfmAbout::TfmAbout(bool startup, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmAbout"));
+    setWindowTitle(QStringLiteral("About Tallyrate"));
+    auto* title = new QLabel(QStringLiteral("<h2>Tallyrate</h2>"), this);
+    auto* version =
+        new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(TALLYRATE_VERSION)), this);
+    version->setObjectName(QStringLiteral("laVersion"));
+    auto* text = new QLabel(QStringLiteral("Loan and mortgage calculator: amortization tables, "
+                                           "balances, accumulations and notes."),
+                            this);
+    text->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    for (QLabel* label : {title, version, text}) {
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    setMinimumWidth(340);
+    if (startup) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(3000, this, &QDialog::accept);
+    }
+}
