@@ -35,7 +35,47 @@ constexpr const char* kAccumulateUsage =
     "(1 = January). LIST from month,quarter,half-year,year,final (default year,final); rows\n"
     "N to M (default all).\n";
 
-const std::array<TCommand, 4> kCommands = {{
+constexpr const char* kSetupOptions =
+    "Setup options (the built-in default setup, or --setup FILE.qts, then):\n"
+    "  --title TEXT     --kind american|canadian|personal|car|custom\n"
+    "  --pv X  --fv X  --amount X  --rate X  --duration X\n"
+    "  --duration-type years|months|installments\n"
+    "  --freq daily|weekly|bi-weekly|semi-monthly|monthly|quarterly|semi-annual|annual\n"
+    "  --compound (a frequency)|installment    --days 360|364|365\n"
+    "  --constant-int|--no-constant-int  --rounding|--no-rounding\n"
+    "  --adjust-last|--no-adjust-last\n"
+    "  --unknown pv|fv|amount|rate|years|months|installments\n";
+
+const std::string kBuildUsage =
+    std::string("Usage: tallyrate-cli build [SETUP OPTIONS] [DATE OPTIONS] [--solve] [-o OUT.qel]\n"
+                "                           [--format json|csv|xml] [--output FILE]\n"
+                "\n"
+                "Builds the schedule of a setup; writes a table file with -o and prints the table\n"
+                "(JSON unless -o is given alone).\n\n") +
+    kSetupOptions +
+    "Date options (YYYY-MM-DD): --start DATE (default today) --first-due DATE\n"
+    "  --second-due DATE --month-end|--no-month-end\n"
+    "--solve solves for the unknown value first.\n";
+
+const std::string kSolveUsage =
+    std::string("Usage: tallyrate-cli solve [SETUP OPTIONS]\n\n"
+                "Solves the setup for its unknown value and prints it as JSON.\n\n") +
+    kSetupOptions;
+
+constexpr const char* kEditUsage =
+    "Usage: tallyrate-cli edit TABLE.qel [--password PW] -o OUT.qel OP [OP ...]\n"
+    "\n"
+    "Each OP is one argument; ops run in order, each followed by its recalculation. ROWS\n"
+    "are table indices like 3, 3,5 or 3-7; dates YYYY-MM-DD.\n"
+    "  insert DATE AMOUNT RATE [every=N unit=day|week|month|year until=DATE [month-end]]\n"
+    "  amount ROWS AMOUNT        rate ROWS RATE         move ROW DATE\n"
+    "  delete ROWS               rate-change DATE RATE  balance ROW AMOUNT\n"
+    "  title TEXT                password TEXT          note ROW TEXT\n";
+
+const std::array<TCommand, 7> kCommands = {{
+    {"edit", kEditUsage, RunEdit},
+    {"build", kBuildUsage.c_str(), RunBuild},
+    {"solve", kSolveUsage.c_str(), RunSolve},
     {"show", kShowUsage, RunShow},
     {"balance", kBalanceUsage, RunBalance},
     {"accumulate", kAccumulateUsage, RunAccumulate},

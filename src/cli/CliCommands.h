@@ -27,5 +27,8 @@ struct TCommand
 
 void RunTvm(TArgs& args, std::ostream& out);
 void RunShow(TArgs& args, std::ostream& out);
+void RunBuild(TArgs& args, std::ostream& out);
+void RunSolve(TArgs& args, std::ostream& out);
+void RunEdit(TArgs& args, std::ostream& out);
 void RunBalance(TArgs& args, std::ostream& out);
 void RunAccumulate(TArgs& args, std::ostream& out);
