@@ -5,7 +5,7 @@ TALLYRATE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALLYRATE_BUILD="$TALLYRATE_ROOT/build"
 
 TALLYRATE_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
-    libbenchmark-dev libboost-dev clang-format)
+    libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format)
 
 # Installs the Debian packages that are not installed yet; does nothing when all are present.
 install_missing_packages()

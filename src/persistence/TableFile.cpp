@@ -226,7 +226,6 @@ private:
         const std::size_t rowSize = kRowRecordSize + (hasNotes ? 2 : 0);
         CheckCount(rows, rowSize, "row");
         table.Reserve(static_cast<std::size_t>(rows));
-        std::string note;
         for (std::int32_t i = 0; i < rows; ++i) {
             const unsigned char* p = FIn.Take(rowSize);
             if (p == nullptr)

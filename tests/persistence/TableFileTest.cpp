@@ -372,6 +372,25 @@ TEST(TableFile, EveryFieldSurvivesARoundTrip)
     }
 }
 
+TEST(TableFile, FilesReadAndSavedKeepTheirBytes)
+{
+    for (const char* name : {"small491.qel", "small491pw.qel"}) {
+        const std::string bytes = ReadWholeFile(kData + "/" + name);
+        EXPECT_EQ(TableFileBytes(ReadOk(bytes)), bytes) << name;
+    }
+    // Every Windows-1252 byte in a note and a text, the five undefined ones included.
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
+    TQelDocument doc = SmallDocument("pw");
+    doc.Table.SetNote(1, Cp1252ToUtf8(all));
+    doc.Texts[3] = Cp1252ToUtf8(all);
+    const std::string bytes = TableFileBytes(doc);
+    EXPECT_TRUE(SaveWarnings(doc).empty());
+    EXPECT_EQ(TableFileBytes(ReadOk(bytes)), bytes);
+    EXPECT_NE(bytes.find(Scrambled(all)), std::string::npos);
+}
+
 TEST(TableFile, AStoredTableIsShownAsStored)
 {
     // Stale rows and figures that do not add up are kept: reading never recalculates.

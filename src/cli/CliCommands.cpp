@@ -1,0 +1,93 @@
+#include "CliCommands.h"
+
+#include <array>
+
+namespace {
+
+constexpr const char* kTvmUsage =
+    "Usage: tallyrate-cli tvm pv|fv|pmt|nper|rate [--rate R] [--nper N] [--pmt X] [--pv X] "
+    "[--fv X]\n"
+    "\n"
+    "The time-value-of-money computations, payments at the end of each period:\n"
+    "  pv(rate, nper, pmt, fv)   fv(rate, nper, pmt, pv)   pmt(rate, nper, pv, fv)\n"
+    "  nper(rate, pmt, pv, fv)   rate(nper, pmt, pv, fv)\n"
+    "The rate is per period, as a fraction; a missing amount is 0. Money received counts\n"
+    "positive, money paid negative.\n";
+
+constexpr const char* kShowUsage =
+    "Usage: tallyrate-cli show TABLE.qel [--password PW] [--format json|csv|xml]\n"
+    "                          [--sections LIST] [--rows all|ROWS]\n"
+    "\n"
+    "Prints a table file of any version. LIST from summary,schedule,lender,borrower,personal,\n"
+    "printable,disclaimer (default summary,schedule); ROWS like 0-3,7 (default all).\n";
+
+constexpr const char* kBalanceUsage =
+    "Usage: tallyrate-cli balance TABLE.qel --date YYYY-MM-DD [--password PW]\n"
+    "\n"
+    "The principal and interest to date, their total and the balance owed on a date, with the\n"
+    "interest accrued since the last instalment.\n";
+
+constexpr const char* kAccumulateUsage =
+    "Usage: tallyrate-cli accumulate TABLE.qel [--password PW] [--fiscal-start 1..12]\n"
+    "                                [--periods LIST] [--from N] [--to M]\n"
+    "\n"
+    "Interest and principal summed by period of a fiscal year starting in the given month\n"
+    "(1 = January). LIST from month,quarter,half-year,year,final (default year,final); rows\n"
+    "N to M (default all).\n";
+
+constexpr const char* kSetupOptions =
+    "Setup options (the built-in default setup, or --setup FILE.qts, then):\n"
+    "  --title TEXT     --kind american|canadian|personal|car|custom\n"
+    "  --pv X  --fv X  --amount X  --rate X  --duration X\n"
+    "  --duration-type years|months|installments\n"
+    "  --freq daily|weekly|bi-weekly|semi-monthly|monthly|quarterly|semi-annual|annual\n"
+    "  --compound (a frequency)|installment    --days 360|364|365\n"
+    "  --constant-int|--no-constant-int  --rounding|--no-rounding\n"
+    "  --adjust-last|--no-adjust-last\n"
+    "  --unknown pv|fv|amount|rate|years|months|installments\n";
+
+const std::string kBuildUsage =
+    std::string("Usage: tallyrate-cli build [SETUP OPTIONS] [DATE OPTIONS] [--solve] [-o OUT.qel]\n"
+                "                           [--format json|csv|xml] [--output FILE]\n"
+                "\n"
+                "Builds the schedule of a setup; writes a table file with -o and prints the table\n"
+                "(JSON unless -o is given alone).\n\n") +
+    kSetupOptions +
+    "Date options (YYYY-MM-DD): --start DATE (default today) --first-due DATE\n"
+    "  --second-due DATE --month-end|--no-month-end\n"
+    "--solve solves for the unknown value first.\n";
+
+const std::string kSolveUsage =
+    std::string("Usage: tallyrate-cli solve [SETUP OPTIONS]\n\n"
+                "Solves the setup for its unknown value and prints it as JSON.\n\n") +
+    kSetupOptions;
+
+constexpr const char* kEditUsage =
+    "Usage: tallyrate-cli edit TABLE.qel [--password PW] -o OUT.qel OP [OP ...]\n"
+    "\n"
+    "Each OP is one argument; ops run in order, each followed by its recalculation. ROWS\n"
+    "are table indices like 3, 3,5 or 3-7; dates YYYY-MM-DD.\n"
+    "  insert DATE AMOUNT RATE [every=N unit=day|week|month|year until=DATE [month-end]]\n"
+    "  amount ROWS AMOUNT        rate ROWS RATE         move ROW DATE\n"
+    "  delete ROWS               rate-change DATE RATE  balance ROW AMOUNT\n"
+    "  title TEXT                password TEXT          note ROW TEXT\n";
+
+const std::array<TCommand, 7> kCommands = {{
+    {"edit", kEditUsage, RunEdit},
+    {"build", kBuildUsage.c_str(), RunBuild},
+    {"solve", kSolveUsage.c_str(), RunSolve},
+    {"show", kShowUsage, RunShow},
+    {"balance", kBalanceUsage, RunBalance},
+    {"accumulate", kAccumulateUsage, RunAccumulate},
+    {"tvm", kTvmUsage, RunTvm},
+}};
+
+} // namespace
+
+const TCommand* FindCommand(const std::string& name)
+{
+    for (const auto& command : kCommands)
+        if (name == command.Name)
+            return &command;
+    return nullptr;
+}

@@ -1,0 +1,198 @@
+#include "CliCommands.h"
+#include "CliTable.h"
+#include "CumulativeClass.h"
+#include "Utilities.h"
+#include "export/TableWriter.h"
+
+#include <optional>
+#include <ostream>
+
+namespace {
+
+const std::vector<std::string_view> kSectionNames = {
+    "summary", "schedule", "lender", "borrower", "personal", "printable", "disclaimer"};
+
+struct TTableArgs
+{
+    std::string Path;
+    std::optional<std::string> Password;
+};
+
+// The table file (the first word) and --password, wherever it stands.
+bool TableOption(TArgs& args, TTableArgs& table)
+{
+    std::string value;
+    if (args.Option("--password", value)) {
+        if (table.Password)
+            throw EUsageError("--password given twice");
+        table.Password = value;
+        return true;
+    }
+    return false;
+}
+
+std::string TablePath(TArgs& args, const char* command)
+{
+    if (args.AtEnd() || args.Peek().rfind("--", 0) == 0)
+        throw EUsageError(std::string(command) + " needs a table file");
+    return args.Next(command);
+}
+
+[[noreturn]] void Unknown(TArgs& args, const char* command)
+{
+    throw EUsageError("unknown option \"" + args.Peek() + "\" for " + command);
+}
+
+TQelDocument Read(const TTableArgs& table)
+{
+    return ReadDocumentForCli(table.Path, table.Password ? &*table.Password : nullptr);
+}
+
+} // namespace
+
+void RunShow(TArgs& args, std::ostream& out)
+{
+    TTableArgs table;
+    table.Path = TablePath(args, "show");
+    std::string format = "json";
+    std::vector<bool> sections(kSectionNames.size(), false);
+    sections[0] = sections[1] = true;
+    bool all = true;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::string value;
+    while (!args.AtEnd()) {
+        if (TableOption(args, table))
+            continue;
+        if (args.Option("--format", value)) {
+            (void)ParseChoice("--format", value, {"json", "csv", "xml"});
+            format = value;
+        } else if (args.Option("--sections", value)) {
+            std::fill(sections.begin(), sections.end(), false);
+            std::size_t start = 0;
+            while (true) {
+                const auto comma = value.find(',', start);
+                const std::string item = value.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
+                sections[static_cast<std::size_t>(ParseChoice("--sections", item, kSectionNames))] =
+                    true;
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+        } else if (args.Option("--rows", value)) {
+            all = value == "all";
+            if (!all)
+                ranges = ParseRowList("--rows", value);
+        } else {
+            Unknown(args, "show");
+        }
+    }
+
+    const TQelDocument doc = Read(table);
+    if (!all)
+        CheckRowsExist(ranges, doc.Table.Count());
+    if (format == "json") {
+        std::vector<int> texts;
+        for (int i = 0; i < 5; ++i)
+            if (sections[static_cast<std::size_t>(i) + 2])
+                texts.push_back(i);
+        WriteTableJson(out, doc, all, ranges, texts);
+        return;
+    }
+    TExportInput input;
+    input.Table = &doc.Table;
+    input.ShortDesc = doc.Table.ShortDesc();
+    input.Sections = {sections[0], sections[1], sections[2], sections[3],
+                      sections[4], sections[5], sections[6]};
+    input.AllRows = all;
+    input.SelectedRanges = ranges;
+    for (std::size_t i = 0; i < input.Notes.size(); ++i)
+        input.Notes[i] = doc.Texts[i];
+    TOutputBuffer buffer(out);
+    if (format == "csv")
+        WriteCsv(buffer, input);
+    else
+        WriteXml(buffer, input);
+}
+
+void RunBalance(TArgs& args, std::ostream& out)
+{
+    TTableArgs table;
+    table.Path = TablePath(args, "balance");
+    std::optional<TDate> date;
+    std::string value;
+    while (!args.AtEnd()) {
+        if (TableOption(args, table))
+            continue;
+        if (args.Option("--date", value))
+            date = ParseIsoDate("--date", value);
+        else
+            Unknown(args, "balance");
+    }
+    if (!date)
+        throw EUsageError("balance needs --date");
+    const TQelDocument doc = Read(table);
+    const TBalanceAsOf b = doc.Table.BalanceAsOf(*date);
+    out << "{\"date\":\"" << IsoDateText(*date) << "\",\"principal\":" << JsonMoney(b.Principal)
+        << ",\"interest\":" << JsonMoney(b.Interest) << ",\"total\":" << JsonMoney(b.Total)
+        << ",\"balance\":" << JsonMoney(b.Balance) << "}\n";
+}
+
+void RunAccumulate(TArgs& args, std::ostream& out)
+{
+    TTableArgs table;
+    table.Path = TablePath(args, "accumulate");
+    TCumulSettings settings;
+    std::optional<std::int64_t> from, to;
+    std::string value;
+    while (!args.AtEnd()) {
+        if (TableOption(args, table))
+            continue;
+        if (args.Option("--fiscal-start", value)) {
+            settings.StartMonth =
+                static_cast<std::uint8_t>(ParseInteger("--fiscal-start", value, 1, 12) - 1);
+        } else if (args.Option("--periods", value)) {
+            settings.Breaks = {};
+            std::size_t start = 0;
+            while (true) {
+                const auto comma = value.find(',', start);
+                const std::string item = value.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
+                settings.Breaks[static_cast<std::size_t>(ParseChoice(
+                    "--periods", item, {"month", "quarter", "half-year", "year", "final"}))] = true;
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+        } else if (args.Option("--from", value)) {
+            from = ParseInteger("--from", value, 0, INT64_MAX);
+        } else if (args.Option("--to", value)) {
+            to = ParseInteger("--to", value, 0, INT64_MAX);
+        } else {
+            Unknown(args, "accumulate");
+        }
+    }
+    const TQelDocument doc = Read(table);
+    const std::size_t count = doc.Table.Count();
+    const auto first = static_cast<std::size_t>(from.value_or(0));
+    const auto last = to ? static_cast<std::size_t>(*to) : count - 1;
+    if (first >= count || last >= count)
+        throw TRefusal("Row " + std::to_string(first >= count ? first : last) + " does not exist");
+    const TCumulList list(doc.Table, first, last, settings);
+    TOutputBuffer buffer(out);
+    buffer.Append("{\"rows\":[");
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const TCumulative& c = list.Items(i);
+        std::string s = i == 0 ? "\n" : ",\n";
+        s += "{\"period\":" + JsonString(ControlBreakName(c.Kind));
+        s += ",\"start\":\"" + IsoDateText(c.StartDate) + "\",\"end\":\"" + IsoDateText(c.EndDate);
+        s += "\",\"interest\":" + JsonMoney(c.Interest);
+        s += ",\"principal\":" + JsonMoney(c.Principal);
+        s += ",\"total\":" +
+             JsonMoney(RoundMoney(static_cast<long double>(c.Interest) + c.Principal));
+        s += '}';
+        buffer.Append(s);
+    }
+    buffer.Append("]}\n");
+    buffer.Flush();
+}

@@ -1,0 +1,219 @@
+#include "CliTestSupport.h"
+
+#include "TableFile.h"
+#include "TestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using nlohmann::json;
+
+/// A folder of table files for one test, removed afterwards.
+class ShowCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FDir = std::filesystem::temp_directory_path() /
+               ("tallyrate-cli-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(FDir);
+    }
+    void TearDown() override { std::filesystem::remove_all(FDir); }
+
+    /// Writes the small loan (1,000.00 at 12 %, three monthly instalments of 340.02 from
+    /// 1 January 2021, constant factor) with a note on row 2 and a Lender text.
+    std::string WriteSmallTable(const std::string& name, const std::string& password = "")
+    {
+        TQelDocument doc;
+        TTableSetup s = LoanSetup();
+        doc.Table.BuildFromSetup(s);
+        doc.Table.SetNote(2, "paid \"late\"");
+        doc.Table.SetPassword(password);
+        doc.Texts[0] = "Bank\r\nof Tallyrate";
+        const std::string path = (FDir / name).string();
+        WriteTableFile(doc, path);
+        return path;
+    }
+
+    static TTableSetup LoanSetup()
+    {
+        TTableSetup s;
+        s.ShortDesc = "SMALL LOAN";
+        s.PV = Money(1000);
+        s.NominalRate = 12;
+        s.InstalAmt = Money(340.02L);
+        s.Duration = 3;
+        s.DurationType = TDurationType::Instalments;
+        s.StartDate = Ymd(2021, 1, 1);
+        s.FirstDueDate = Ymd(2021, 2, 1);
+        s.SecondDueDate = Ymd(2021, 3, 1);
+        s.ConstantInt = true;
+        s.IntFactor = PeriodicRate(12, 12, 12);
+        return s;
+    }
+
+    std::filesystem::path FDir;
+};
+
+TEST_F(ShowCommandsTest, ShowPrintsTheTableAsJson)
+{
+    const std::string path = WriteSmallTable("small.qel");
+    const TCliRun run = RunCliForTest({"show", path});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const json table = json::parse(run.Out);
+    EXPECT_EQ(table["title"], "SMALL LOAN");
+    EXPECT_EQ(table["kind"], "Custom Loan");
+    EXPECT_EQ(table["compounding"], "Monthly");
+    EXPECT_EQ(table["days_in_year"], 365);
+    EXPECT_EQ(table["constant_interest"], true);
+    EXPECT_EQ(table["interest_rounding"], true);
+    EXPECT_EQ(table["month_end_day"], 28);
+    EXPECT_EQ(table["semi_month_day1"], 1);
+    EXPECT_EQ(table["semi_month_day2"], 16);
+    EXPECT_EQ(table["frequency"], "Monthly");
+    EXPECT_EQ(table["has_password"], false);
+    EXPECT_FALSE(table.contains("lender"));
+    ASSERT_EQ(table["rows"].size(), 4u);
+    const json row0 = table["rows"][0];
+    EXPECT_EQ(row0, json::parse(R"({"n":0,"date":"2021-01-01","days":0,"interest":"0.0000",
+        "principal":"0.0000","amount":"0.0000","int_to_date":"0.0000","princ_to_date":"0.0000",
+        "balance":"1000.0000","nominal_rate":"12","int_factor":"0","note":""})"));
+    const json row2 = table["rows"][2];
+    EXPECT_EQ(row2["date"], "2021-03-01");
+    EXPECT_EQ(row2["days"], 28);
+    EXPECT_EQ(row2["interest"], "6.7000");
+    EXPECT_EQ(row2["principal"], "333.3200");
+    EXPECT_EQ(row2["balance"], "336.6600");
+    EXPECT_EQ(row2["note"], "paid \"late\"");
+    EXPECT_EQ(table["rows"][3]["amount"], "340.0300");
+    EXPECT_EQ(table["rates"], json::parse(R"([{"date":"2021-01-01","nominal_rate":"12"}])"));
+}
+
+TEST_F(ShowCommandsTest, ShowSelectsRowsSectionsAndFormats)
+{
+    const std::string path = WriteSmallTable("small.qel");
+    const TCliRun some =
+        RunCliForTest({"show", path, "--rows", "3,1", "--sections", "schedule,lender,disclaimer"});
+    ASSERT_EQ(some.Code, 0) << some.Err;
+    const json table = json::parse(some.Out);
+    ASSERT_EQ(table["rows"].size(), 2u);
+    EXPECT_EQ(table["rows"][0]["n"], 1);
+    EXPECT_EQ(table["rows"][1]["n"], 3);
+    EXPECT_EQ(table["lender"], "Bank\r\nof Tallyrate");
+    EXPECT_EQ(table["disclaimer"], "");
+    EXPECT_FALSE(table.contains("borrower"));
+
+    FormatSettingsGuard guard;
+    const TCliRun csv =
+        RunCliForTest({"show", path, "--format", "csv", "--sections", "schedule,lender"});
+    ASSERT_EQ(csv.Code, 0) << csv.Err;
+    EXPECT_EQ(csv.Out.substr(0, 4), "NBR,");
+    EXPECT_NE(csv.Out.find("\r\n3,2021-04-01,31,3.37,336.66,340.03,20.07,1000,1020.07,0,"),
+              std::string::npos);
+    EXPECT_NE(csv.Out.find("Lender:\r\n\"Bank\"\r\n\"of Tallyrate\"\r\n"), std::string::npos);
+
+    const TCliRun xml = RunCliForTest({"show", path, "--format=xml", "--rows", "0"});
+    ASSERT_EQ(xml.Code, 0) << xml.Err;
+    EXPECT_EQ(xml.Out.rfind("<?xml version=\"1.0\"?>\r\n<QEL2_File>\r\n<Summary>", 0), 0u);
+    EXPECT_NE(xml.Out.find("<Number>0</Number>"), std::string::npos);
+    EXPECT_EQ(xml.Out.find("<Number>1</Number>"), std::string::npos);
+}
+
+TEST_F(ShowCommandsTest, BalanceAndAccumulations)
+{
+    const std::string path = WriteSmallTable("small.qel");
+    const TCliRun onDate = RunCliForTest({"balance", path, "--date", "2021-03-01"});
+    ASSERT_EQ(onDate.Code, 0) << onDate.Err;
+    EXPECT_EQ(json::parse(onDate.Out), json::parse(R"({"date":"2021-03-01",
+        "principal":"663.3400","interest":"16.7000","total":"680.0400","balance":"336.6600"})"));
+
+    const TCliRun years = RunCliForTest({"accumulate", path});
+    ASSERT_EQ(years.Code, 0) << years.Err;
+    EXPECT_EQ(json::parse(years.Out), json::parse(R"({"rows":[
+        {"period":"Year","start":"2021-01-01","end":"2021-12-31","interest":"20.0700",
+         "principal":"1000.0000","total":"1020.0700"},
+        {"period":"Final","start":"2021-01-01","end":"2021-04-01","interest":"20.0700",
+         "principal":"1000.0000","total":"1020.0700"}]})"));
+
+    const TCliRun quarters = RunCliForTest(
+        {"accumulate", path, "--periods", "quarter", "--fiscal-start", "3", "--from", "1"});
+    ASSERT_EQ(quarters.Code, 0) << quarters.Err;
+    const json rows = json::parse(quarters.Out)["rows"];
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]["start"], "2020-12-01");
+    EXPECT_EQ(rows[0]["end"], "2021-02-28");
+    EXPECT_EQ(rows[0]["interest"], "10.0000");
+    EXPECT_EQ(rows[1]["end"], "2021-05-31");
+}
+
+TEST_F(ShowCommandsTest, PasswordsAndRefusals)
+{
+    const std::string locked = WriteSmallTable("locked.qel", "s3cret");
+    const std::string path = WriteSmallTable("small.qel");
+    std::ofstream(FDir / "junk.qel", std::ios::binary) << "not a table at all";
+    struct Case
+    {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"show", locked}, 1, "tallyrate-cli: Incorrect password!\n"},
+        {{"show", locked, "--password", "wrong"}, 1, "tallyrate-cli: Incorrect password!\n"},
+        {{"show", path, "--rows", "2-9"}, 1, "tallyrate-cli: Row 4 does not exist\n"},
+        {{"accumulate", path, "--to", "4"}, 1, "tallyrate-cli: Row 4 does not exist\n"},
+        {{"show", path, "--rows", "3,"}, 2, "tallyrate-cli: invalid row list for --rows: \"3,\"\n"},
+        {{"show", path, "--rows", "3,,4"},
+         2,
+         "tallyrate-cli: invalid row list for --rows: \"3,,4\"\n"},
+        {{"show", path, "--rows", "5-3"}, 2, "tallyrate-cli: backwards range \"5-3\" in --rows\n"},
+        {{"show", path, "--sections", "notes"},
+         2,
+         "tallyrate-cli: invalid value for --sections: \"notes\" "
+         "(summary|schedule|lender|borrower|personal|printable|disclaimer)\n"},
+        {{"show", path, "--format", "pdf"},
+         2,
+         "tallyrate-cli: invalid value for --format: \"pdf\" (json|csv|xml)\n"},
+        {{"show"}, 2, "tallyrate-cli: show needs a table file\n"},
+        {{"balance", path}, 2, "tallyrate-cli: balance needs --date\n"},
+        {{"balance", path, "--date", "2021-02-30"},
+         2,
+         "tallyrate-cli: invalid date for --date: \"2021-02-30\" (use YYYY-MM-DD)\n"},
+        {{"accumulate", path, "--fiscal-start", "13"},
+         2,
+         "tallyrate-cli: invalid value for --fiscal-start: \"13\" (a whole number from 1 to "
+         "12)\n"},
+        {{"show", path, "--verbose"}, 2, "tallyrate-cli: unknown option \"--verbose\" for show\n"},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = RunCliForTest(c.args);
+        std::string joined;
+        for (const auto& a : c.args)
+            joined += a + " ";
+        EXPECT_EQ(run.Code, c.code) << joined;
+        EXPECT_EQ(run.Err, c.err) << joined;
+        EXPECT_TRUE(run.Out.empty()) << joined;
+    }
+
+    const TCliRun open = RunCliForTest({"show", locked, "--password", "s3cret", "--rows", "0"});
+    ASSERT_EQ(open.Code, 0) << open.Err;
+    EXPECT_EQ(json::parse(open.Out)["has_password"], true);
+
+    // Files that cannot be read fail with the reader's message and a full stop.
+    const TCliRun junk = RunCliForTest({"show", (FDir / "junk.qel").string()});
+    EXPECT_EQ(junk.Code, 1);
+    EXPECT_NE(junk.Err.find("is not a Tallyrate table file or is damaged"), std::string::npos)
+        << junk.Err;
+    EXPECT_EQ(junk.Err.back(), '\n');
+    EXPECT_EQ(junk.Err[junk.Err.size() - 2], '.');
+    const TCliRun missing = RunCliForTest({"show", (FDir / "missing.qel").string()});
+    EXPECT_EQ(missing.Code, 1);
+    EXPECT_NE(missing.Err.find("missing.qel"), std::string::npos) << missing.Err;
+}
+
+} // namespace
