@@ -47,3 +47,16 @@ inline TTableSetup DailyTenThousandYears()
 {
     return BenchSetup(TInstalFreq::Daily, TCompoundFreq::Daily, 10000, 0.02L, 0.0005L);
 }
+
+#include "TableClass.h"
+
+/// The daily 10,000-year table, built once and shared by the benchmarks that only read it.
+inline const TQelTable& DailyTable()
+{
+    static const TQelTable table = [] {
+        TQelTable t;
+        t.BuildFromSetup(DailyTenThousandYears());
+        return t;
+    }();
+    return table;
+}

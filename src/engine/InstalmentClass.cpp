@@ -13,21 +13,21 @@ TInstalment TInstalment::CreateFrom(const TInstalment& prev, TDate date, std::in
     row.Amount = amount;
     row.NominalRate = nominalRate;
     row.IntFactor = intFactor;
-    row.IntToDate = RoundMoney(static_cast<long double>(prev.IntToDate) + interest);
-    const TMoney principal = RoundMoney(static_cast<long double>(amount) - interest);
-    row.PrincToDate = RoundMoney(static_cast<long double>(prev.PrincToDate) + principal);
-    row.Balance = RoundMoney(static_cast<long double>(prev.Balance) - principal);
+    row.IntToDate = AddMoney(prev.IntToDate, interest);
+    const TMoney principal = SubtractMoney(amount, interest);
+    row.PrincToDate = AddMoney(prev.PrincToDate, principal);
+    row.Balance = SubtractMoney(prev.Balance, principal);
     return row;
 }
 
 TMoney TInstalment::Principal() const
 {
-    return RoundMoney(static_cast<long double>(Amount) - Interest);
+    return SubtractMoney(Amount, Interest);
 }
 
 TMoney TInstalment::TotalToDate() const
 {
-    return RoundMoney(static_cast<long double>(IntToDate) + PrincToDate);
+    return AddMoney(IntToDate, PrincToDate);
 }
 
 void TInstalment::ToRecord(TInstalmentRec& rec) const

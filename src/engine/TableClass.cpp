@@ -198,10 +198,10 @@ void TQelTable::AdjustLastToFV(TMoney fv)
     if (FRows.empty())
         throw EQelError("The table has no rows");
     TInstalment& last = FRows.back();
-    const TMoney f = RoundMoney(static_cast<long double>(fv) - last.Balance);
-    last.Amount = RoundMoney(static_cast<long double>(last.Amount) - f);
+    const TMoney f = SubtractMoney(fv, last.Balance);
+    last.Amount = SubtractMoney(last.Amount, f);
     last.Balance = fv;
-    last.PrincToDate = RoundMoney(static_cast<long double>(last.PrincToDate) - f);
+    last.PrincToDate = SubtractMoney(last.PrincToDate, f);
 }
 
 void TQelTable::BuildFromSetup(const TTableSetup& setup)
@@ -372,10 +372,10 @@ void TQelTable::Recalculate(std::size_t from)
                 FIntRates.push_back(TInterestRate{prev.Date, r.NominalRate});
         }
         r.Interest = PeriodInterest(r.IntFactor, prev.Balance);
-        r.IntToDate = RoundMoney(static_cast<long double>(prev.IntToDate) + r.Interest);
-        const TMoney principal = RoundMoney(static_cast<long double>(r.Amount) - r.Interest);
-        r.PrincToDate = RoundMoney(static_cast<long double>(prev.PrincToDate) + principal);
-        r.Balance = RoundMoney(static_cast<long double>(prev.Balance) - principal);
+        r.IntToDate = AddMoney(prev.IntToDate, r.Interest);
+        const TMoney principal = SubtractMoney(r.Amount, r.Interest);
+        r.PrincToDate = AddMoney(prev.PrincToDate, principal);
+        r.Balance = SubtractMoney(prev.Balance, principal);
     }
     FFactorsStale = false;
     FBalancesStale = false;
@@ -784,9 +784,9 @@ void TQelTable::SetBalance(std::size_t i, TMoney balance)
     CheckRow(i);
     TInstalment& row = FRows[i];
     if (i > 0) {
-        const TMoney h = RoundMoney(static_cast<long double>(row.Balance) - balance);
-        const TMoney amount = RoundMoney(static_cast<long double>(row.Amount) + h);
-        const TMoney princToDate = RoundMoney(static_cast<long double>(h) + row.PrincToDate);
+        const TMoney h = SubtractMoney(row.Balance, balance);
+        const TMoney amount = AddMoney(row.Amount, h);
+        const TMoney princToDate = AddMoney(h, row.PrincToDate);
         row.Amount = amount;
         row.PrincToDate = princToDate;
     }
@@ -921,11 +921,11 @@ TBalanceAsOf TQelTable::BalanceAsOf(TDate date) const
                 FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq ? n : FCompoundPeriods;
             accrued = PeriodInterest(PeriodicRate(rate, m, n), p.Balance);
         }
-        result.Principal = RoundMoney(static_cast<long double>(p.PrincToDate) - accrued);
-        result.Interest = RoundMoney(static_cast<long double>(p.IntToDate) + accrued);
-        result.Balance = RoundMoney(static_cast<long double>(p.Balance) + accrued);
+        result.Principal = SubtractMoney(p.PrincToDate, accrued);
+        result.Interest = AddMoney(p.IntToDate, accrued);
+        result.Balance = AddMoney(p.Balance, accrued);
     }
-    result.Total = RoundMoney(static_cast<long double>(result.Principal) + result.Interest);
+    result.Total = AddMoney(result.Principal, result.Interest);
     return result;
 }
 

@@ -90,6 +90,11 @@ TMoney RoundMoney(long double count)
     return static_cast<TMoney>(r);
 }
 
+void RaiseInvalidOperation()
+{
+    throw EMathError(kInvalidOperation);
+}
+
 std::int64_t RoundToInt64(long double x)
 {
     return RoundMoney(x);

@@ -19,6 +19,29 @@
 /// that does not fit the 64-bit count (or is not finite) is an invalid operation.
 [[nodiscard]] TMoney RoundMoney(long double count);
 
+/// Raises "Invalid floating point operation".
+[[noreturn]] void RaiseInvalidOperation();
+
+/// Round(a + b) on two money counts. The extended sum of two counts is exact whenever it fits a
+/// count, so it is taken on the integers directly; a sum outside the count is the invalid
+/// operation that rounding it would be.
+[[nodiscard]] inline TMoney AddMoney(TMoney a, TMoney b)
+{
+    TMoney sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        RaiseInvalidOperation();
+    return sum;
+}
+
+/// Round(a - b) on two money counts, exact as AddMoney.
+[[nodiscard]] inline TMoney SubtractMoney(TMoney a, TMoney b)
+{
+    TMoney difference;
+    if (__builtin_sub_overflow(a, b, &difference))
+        RaiseInvalidOperation();
+    return difference;
+}
+
 /// a / b, raising "Floating point division by zero" for b = 0 and the overflow or invalid
 /// operation error when the quotient is not finite.
 [[nodiscard]] long double CheckedDivide(long double a, long double b);
