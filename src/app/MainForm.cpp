@@ -3,6 +3,7 @@
 #include "AboutForm.h"
 #include "AppPrompter.h"
 #include "HelpForm.h"
+#include "PasswordForm.h"
 #include "Utilities.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -448,18 +448,13 @@ bool TfmMain::OpenTable(const QString& fileName)
     Guarded(this, [&] {
         TBusyCursor busy;
         const TPasswordPrompt check = [this](const std::string& password, const std::string& file) {
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                bool ok = false;
-                const QString typed = QInputDialog::getText(
-                    this, QStringLiteral("Password required"),
-                    QStringLiteral("Password for %1:").arg(QString::fromStdString(file)),
-                    QLineEdit::Password, QString(), &ok);
-                if (!ok)
-                    return false;
-                if (typed.toStdString() == password)
-                    return true;
-            }
-            return false;
+            // The prompt waits for the user: no busy cursor over it.
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            TfmPwdRequired prompt(password, file, this);
+            connect(&prompt, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
+            const bool accepted = prompt.exec() == QDialog::Accepted;
+            QApplication::restoreOverrideCursor();
+            return accepted;
         };
         std::optional<TQelDocument> document = TableFileStore().Read(full.toStdString(), check);
         if (!document)

@@ -1,11 +1,19 @@
 #include "TableForm.h"
 
 #include "AppPrompter.h"
+#include "BalanceForm.h"
 #include "ColumnPropsForm.h"
 #include "Cp1252.h"
 #include "CumulativeClass.h"
+#include "EditFieldModel.h"
+#include "ModifyInstalmentForm.h"
+#include "NewInstalmentForm.h"
+#include "NewIntRateForm.h"
 #include "NoteMemo.h"
+#include "PasswordForm.h"
+#include "SetBalanceForm.h"
 #include "TableListModels.h"
+#include "TableSetupOptionsForm.h"
 #include "Utilities.h"
 #include "nvrzListView.h"
 
@@ -161,6 +169,7 @@ void TfmTable::BuildActions()
     connect(acModifyInstalments, &QAction::triggered, this, &TfmTable::ModifyInstalments);
     connect(acDeleteInstalments, &QAction::triggered, this, &TfmTable::DeleteInstalments);
     connect(acSetBalance, &QAction::triggered, this, &TfmTable::BringBalanceTo);
+    connect(acNewIntRate, &QAction::triggered, this, &TfmTable::NewIntRate);
     connect(acCopyDataToClipboard, &QAction::triggered, this, [this] { CopyToClipboard(false); });
     connect(acCopyAllToClipboard, &QAction::triggered, this, [this] { CopyToClipboard(true); });
     connect(acSaveListLayoutAsDefault, &QAction::triggered, this,
@@ -1112,36 +1121,225 @@ void TfmTable::closeEvent(QCloseEvent* event)
         FHost->TableWindowClosing(this, FHost->TableWindowCount() <= 1);
 }
 
+void TfmTable::ConnectHelp(TEditDialog* dialog)
+{
+    connect(dialog, &TEditDialog::HelpRequested, this, [this](const QString& page) {
+        if (FHost)
+            FHost->ShowHelp(page);
+    });
+}
+
+void TfmTable::FollowUp(std::size_t from)
+{
+    FTable->Recalculate(from);
+    RefreshSchedule(int(from));
+    RefreshIntRates();
+    SetModified(true);
+    FCumulativesStale = true;
+    FSummaryStale = true;
+}
+
+void TfmTable::SelectScheduleRows(const std::vector<std::pair<int, int>>& rows)
+{
+    // The rows moved under the pane's binding: what it held was stored before the edit.
+    FNoteRow = -1;
+    QAbstractItemModel* model = lvInstalments->model();
+    const int last = model->rowCount() - 1;
+    QItemSelection selection;
+    for (const auto& [first, end] : rows)
+        if (first <= last)
+            selection.select(model->index(first, 0),
+                             model->index(std::min(end, last), model->columnCount() - 1));
+    QItemSelectionModel* select = lvInstalments->selectionModel();
+    select->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!selection.isEmpty()) {
+        const QModelIndex current = model->index(selection.front().top(), 0);
+        select->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        lvInstalments->scrollTo(current);
+    }
+    UpdateCommands();
+    LoadNotePane();
+}
+
 void TfmTable::NewInstalments()
-{}
+{
+    if (!FTable || FTable->Count() == 0)
+        return;
+    const int selected = lvInstalments->FirstSelectedRow();
+    const std::size_t reference = selected >= 0 ? std::size_t(selected) : FTable->Count() - 1;
+    TfmNewInstalment dialog(this);
+    ConnectHelp(&dialog);
+    dialog.Preset(FTable->GetDate(reference), MoneyToUnits(FTable->GetAmount(reference)),
+                  FTable->GetNominalRate(reference), FTable->StartDate());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const auto selection = lvInstalments->SelectedIntervals();
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        StoreNotePane();
+        const std::size_t before = FTable->Count();
+        const std::size_t first = dialog.Model().Apply(*FTable);
+        const int added = int(FTable->Count() - before);
+        FollowUp(first);
+        // The selected instalments stay selected wherever the new rows pushed them.
+        SelectScheduleRows(ShiftRows(selection, int(first), added));
+        if (added > 0)
+            lvInstalments->scrollTo(lvInstalments->model()->index(int(first), 0));
+        PageControlChange();
+    });
+}
 
 void TfmTable::ModifyInstalments()
 {
     // The double click reaches here even when the command is disabled.
-    if (!FCanModify)
+    if (!FCanModify || !FTable)
         return;
+    const auto selection = lvInstalments->SelectedIntervals();
+    if (selection.empty())
+        return;
+    const auto first = std::size_t(selection.front().first);
+    TfmModifyInstalment dialog(this);
+    ConnectHelp(&dialog);
+    dialog.Preset(lvInstalments->SelectedCount(), FTable->GetDate(first),
+                  MoneyToUnits(FTable->GetAmount(first)), FTable->GetNominalRate(first),
+                  FTable->StartDate());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        StoreNotePane();
+        const auto result = dialog.Model().Apply(*FTable, selection);
+        if (!result)
+            return;
+        FollowUp(result->RecalcFrom);
+        if (result->MovedTo)
+            SelectScheduleRows({{int(*result->MovedTo), int(*result->MovedTo)}});
+        else
+            SelectScheduleRows(selection);
+    });
 }
 
 void TfmTable::DeleteInstalments()
 {
-    if (!FCanDelete)
+    if (!FCanDelete || !FTable)
         return;
+    const auto selection = lvInstalments->SelectedIntervals();
+    if (selection.empty())
+        return;
+    const QString question = QString::fromStdString(DeleteQuestion(lvInstalments->SelectedCount()));
+    if (Prompter().Ask(this, TMessageKind::Confirmation, question, TButtons::YesNo) != TAnswer::Yes)
+        return;
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        // The pane's instalment goes with the rows: bind it to none, then select nothing.
+        FNoteRow = -1;
+        lvInstalments->selectionModel()->clearSelection();
+        LoadNotePane();
+        FollowUp(DeleteSelectedRows(*FTable, selection));
+        UpdateCommands();
+    });
 }
 
 void TfmTable::BringBalanceTo()
 {
-    if (!FCanBringBalance)
+    if (!FCanBringBalance || !FTable)
         return;
+    const int row = lvInstalments->FirstSelectedRow();
+    if (row < 0)
+        return;
+    TfmSetBalance dialog(this);
+    ConnectHelp(&dialog);
+    dialog.Preset(*FTable, std::size_t(row));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        StoreNotePane();
+        dialog.Model().Apply(*FTable);
+        RefreshSchedule(row);
+        // Rates do not change, but recalculating the last row rebuilds the rate list's tail.
+        RefreshIntRates();
+        SetModified(true);
+        FCumulativesStale = true;
+        FSummaryStale = true;
+    });
+}
+
+void TfmTable::NewIntRate()
+{
+    if (!FTable || FTable->Count() == 0)
+        return;
+    TfmNewIntRate dialog(this);
+    ConnectHelp(&dialog);
+    dialog.Preset(*FTable, lvIntRates->FirstSelectedRow(), FromQDate(QDate::currentDate()));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const auto selection = lvInstalments->SelectedIntervals();
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        StoreNotePane();
+        const std::size_t before = FTable->Count();
+        const std::size_t first = dialog.Model().Apply(*FTable);
+        const int added = int(FTable->Count() - before);
+        FollowUp(first);
+        SelectScheduleRows(ShiftRows(selection, int(first), added));
+    });
 }
 
 void TfmTable::ShowBalanceAsOf()
-{}
+{
+    if (!FTable || FTable->Count() == 0)
+        return;
+    TfmBalanceAsOf dialog(*FTable, FromQDate(QDate::currentDate()), this);
+    ConnectHelp(&dialog);
+    dialog.exec();
+}
 
 void TfmTable::EditPassword()
-{}
+{
+    if (!FTable)
+        return;
+    TfmPassword dialog(FTable->GetPassword(), this);
+    ConnectHelp(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!dialog.Model().Apply(*FTable))
+        return;
+    gsPassword->setVisible(FTable->HasPassword());
+    gsPassword->setToolTip(FTable->HasPassword() ? QStringLiteral("Password protected")
+                                                 : QString());
+    SetModified(true);
+}
 
 void TfmTable::EditProperties()
-{}
+{
+    if (!FTable || FTable->Count() == 0)
+        return;
+    TfmTableSetupOptions dialog(this);
+    ConnectHelp(&dialog);
+    dialog.Fill(*FTable);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        const auto result = dialog.Model().Apply(*FTable);
+        if (result.Modified)
+            SetModified(true);
+        // Settings that change no figure (the kind, or the days while the constant factor is
+        // off) still show on the summary.
+        FSummaryStale = true;
+        if (result.NeedsRecalc) {
+            StoreNotePane();
+            FTable->Recalculate(1);
+            RefreshSchedule(0);
+            RefreshIntRates();
+            FCumulativesStale = true;
+            PageControlChange();
+        } else if (PageControl->currentWidget() == tsSummary) {
+            RefreshSummary();
+        }
+    });
+}
 
 void TfmTable::Print()
 {}

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -19,6 +21,7 @@ class QMdiSubWindow;
 class QStatusBar;
 class QTabWidget;
 class TCumulListModel;
+class TEditDialog;
 class TIntRatesListModel;
 class TNoteMemo;
 class TScheduleListModel;
@@ -83,6 +86,8 @@ public:
     void ModifyInstalments();
     void DeleteInstalments();
     void BringBalanceTo();
+    /// A new interest rate from a date on (the interest-rate list's command).
+    void NewIntRate();
     void ShowBalanceAsOf();
     void EditPassword();
     void EditProperties();
@@ -197,6 +202,13 @@ private:
     void ApplyFormSize(QSize size);
     void ShowFileName();
     bool WriteTableFile();
+    /// After an edit: recalculates from row `from`, refreshes the schedule from it and the
+    /// rate list, marks the table modified and the accumulations and summary for refresh.
+    void FollowUp(std::size_t from);
+    /// Selects the given schedule rows (the note pane follows the selection).
+    void SelectScheduleRows(const std::vector<std::pair<int, int>>& rows);
+    /// Lets a dialog's Help button open its page.
+    void ConnectHelp(TEditDialog* dialog);
 
     TTableHost* FHost = nullptr;
     std::unique_ptr<TQelTable> FTable;

@@ -1,0 +1,503 @@
+#include "BalanceForm.h"
+#include "GuiTestSupport.h"
+#include "MainForm.h"
+#include "ModifyInstalmentForm.h"
+#include "NewInstalmentForm.h"
+#include "NewIntRateForm.h"
+#include "NoteMemo.h"
+#include "PasswordForm.h"
+#include "SetBalanceForm.h"
+#include "TableClass.h"
+#include "TableFile.h"
+#include "TableSetupOptionsForm.h"
+#include "nvrzListView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void SelectRows(TnvrzListView* list, std::initializer_list<int> rows)
+{
+    auto* sel = list->selectionModel();
+    sel->clearSelection();
+    for (int row : rows)
+        sel->select(list->model()->index(row, 0),
+                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+/// Runs `action` on the next modal dialog of type D once it is shown; a dialog the action
+/// leaves open is cancelled, so a failed check cannot hang the test.
+template <typename D> void OnDialog(std::function<void(D*)> action, bool* ran = nullptr)
+{
+    auto attempts = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++*attempts < 300)
+                QTimer::singleShot(10, *poll);
+            return;
+        }
+        QPointer<D> guard(dialog);
+        if (ran)
+            *ran = true;
+        action(dialog);
+        if (guard && guard->isVisible())
+            guard->reject();
+        *poll = nullptr; // break the cycle
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+struct TMain
+{
+    TMain()
+    {
+        Form.SetShowSplash(false);
+        Form.SetupWizard = [](QWidget*, const QString&) { return SmallSetup(); };
+        Form.show();
+        Form.NewTable(QString());
+        Window = Form.ActiveTableWindow();
+    }
+    TQelTable& Table() const { return *Window->Table(); }
+    TfmMain Form;
+    TfmTable* Window = nullptr;
+};
+
+} // namespace
+
+class EditDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newInstalmentsSeriesOnMonthEnds()
+    {
+        TGuiFixture fx;
+        TMain main;
+        TfmTable* w = main.Window;
+        QCOMPARE(int(main.Table().Count()), 37);
+        bool ran = false;
+        OnDialog<TfmNewInstalment>(
+            [&](TfmNewInstalment* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("New Installments"));
+                // Preset from the last row when nothing is selected.
+                QCOMPARE(d->dpInstalDate->date(), QDate(2027, 1, 15));
+                QVERIFY(!d->dpUntilDate->isEnabled());
+                QVERIFY(!d->ckMonthEnd->isEnabled());
+                QCOMPARE(d->ckRepeat->focusPolicy(), Qt::ClickFocus);
+                d->dpInstalDate->setDate(QDate(2027, 1, 31));
+                QVERIFY(d->ckMonthEnd->isChecked());
+                QVERIFY(!d->ckMonthEnd->isEnabled());
+                d->neInstalAmt->setFocus();
+                d->neInstalAmt->selectAll();
+                QTest::keyClicks(d->neInstalAmt, QStringLiteral("1234.5"));
+                QVERIFY(!d->ckRepeat->isChecked());
+                d->seDurationCount->setValue(3);
+                QVERIFY(d->ckRepeat->isChecked());
+                QCOMPARE(d->dpUntilDate->date(), QDate(2027, 4, 29));
+                d->rbUntil->click();
+                QVERIFY(d->dpUntilDate->isEnabled());
+                QVERIFY(!d->seDurationCount->isEnabled());
+                d->rbFor->click();
+                Screenshot(d, QStringLiteral("NewInstalmentForm"));
+                d->bbOK->click();
+            },
+            &ran);
+        main.Form.miInstallNew->trigger();
+        QVERIFY(ran);
+        TQelTable& t = main.Table();
+        QCOMPARE(int(t.Count()), 40);
+        QCOMPARE(w->lvInstalments->model()->rowCount(), 40);
+        QCOMPARE(t.GetDate(37), FromQDate(QDate(2027, 1, 31)));
+        QCOMPARE(t.GetDate(38), FromQDate(QDate(2027, 2, 28)));
+        QCOMPARE(t.GetDate(39), FromQDate(QDate(2027, 3, 31)));
+        QCOMPARE(t.GetAmount(38), TMoney(12345000));
+        QVERIFY(!t.NeedsRecalc());
+        QVERIFY(t.Rows()[38].Days > 0);
+        QVERIFY(t.Modified());
+
+        // A date before the loan is refused and the dialog stays open; Cancel changes nothing.
+        fx.Prompts.Answers = {TAnswer::Ok};
+        OnDialog<TfmNewInstalment>([&](TfmNewInstalment* d) {
+            d->dpInstalDate->setDate(QDate(2023, 12, 1));
+            d->bbOK->click();
+            QVERIFY(d->isVisible());
+            d->bbCancel->click();
+        });
+        w->NewInstalments();
+        QCOMPARE(fx.Prompts.Asked.value(0),
+                 QStringLiteral("Instalment date cannot be prior to loan date"));
+        QCOMPARE(int(t.Count()), 40);
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+
+    void modifyInstalments()
+    {
+        TGuiFixture fx;
+        TMain main;
+        TfmTable* w = main.Window;
+        TQelTable& t = main.Table();
+        const TMoney amount4 = t.GetAmount(4);
+        SelectRows(w->lvInstalments, {3, 5});
+        QVERIFY(main.Form.miInstallEdit->isEnabled());
+        OnDialog<TfmModifyInstalment>([&](TfmModifyInstalment* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Modify (2 installments selected)"));
+            QVERIFY(!d->dpInstalDate->isEnabled());
+            QVERIFY(!d->laInstalDate->isEnabled());
+            QVERIFY(d->ckChangeAmount->isVisible());
+            QVERIFY(!d->bbOK->isEnabled());
+            d->ckChangeRate->click();
+            QVERIFY(d->bbOK->isEnabled());
+            d->ckChangeRate->click();
+            QVERIFY(!d->bbOK->isEnabled());
+            d->neInstalAmt->setFocus();
+            d->neInstalAmt->selectAll();
+            QTest::keyClicks(d->neInstalAmt, QStringLiteral("500"));
+            QVERIFY(d->ckChangeAmount->isChecked());
+            QVERIFY(d->bbOK->isEnabled());
+            Screenshot(d, QStringLiteral("ModifyInstalmentForm-several"));
+            d->bbOK->click();
+        });
+        main.Form.miInstallEdit->trigger();
+        QCOMPARE(t.GetAmount(3), TMoney(5000000));
+        QCOMPARE(t.GetAmount(5), TMoney(5000000));
+        QCOMPARE(t.GetAmount(4), amount4);
+        QVERIFY(!t.NeedsRecalc());
+        QCOMPARE(w->lvInstalments->SelectedIntervals(),
+                 (std::vector<std::pair<int, int>>{{3, 3}, {5, 5}}));
+
+        // One row moved past two later rows: it lands in date order and stays selected.
+        SelectRows(w->lvInstalments, {3});
+        const TDate target = t.GetDate(5) + 3;
+        const TMoney moved = t.GetAmount(3);
+        fx.Prompts.Answers = {TAnswer::Ok};
+        OnDialog<TfmModifyInstalment>([&](TfmModifyInstalment* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Modify (1 installment selected)"));
+            QVERIFY(!d->ckChangeAmount->isVisible());
+            d->dpInstalDate->setDate(QDate(2023, 1, 1));
+            QVERIFY(d->bbOK->isEnabled());
+            d->bbOK->click();
+            QVERIFY(d->isVisible());
+            d->dpInstalDate->setDate(ToQDate(target));
+            Screenshot(d, QStringLiteral("ModifyInstalmentForm-one"));
+            d->bbOK->click();
+        });
+        // The double click on the schedule opens it too.
+        emit w->lvInstalments->doubleClicked(w->lvInstalments->model()->index(3, 0));
+        QCOMPARE(fx.Prompts.Asked.value(0),
+                 QStringLiteral("Instalment date cannot be prior to loan date"));
+        QCOMPARE(t.GetDate(5), target);
+        QCOMPARE(t.GetAmount(5), moved);
+        QCOMPARE(w->lvInstalments->FirstSelectedRow(), 5);
+        QCOMPARE(w->lvInstalments->SelectedCount(), 1);
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+
+    void deleteInstalments()
+    {
+        TGuiFixture fx;
+        TMain main;
+        TfmTable* w = main.Window;
+        TQelTable& t = main.Table();
+        const TDate date5 = t.GetDate(5);
+        SelectRows(w->lvInstalments, {2, 3});
+        fx.Prompts.Answers = {TAnswer::No, TAnswer::Yes};
+        main.Form.miInstallDel->trigger();
+        QCOMPARE(int(t.Count()), 37);
+        main.Form.miInstallDel->trigger();
+        QCOMPARE(fx.Prompts.Asked,
+                 QStringList(2, QStringLiteral("Delete 2 selected installments from the table?")));
+        QCOMPARE(int(t.Count()), 35);
+        QCOMPARE(w->lvInstalments->model()->rowCount(), 35);
+        QCOMPARE(t.GetDate(3), date5);
+        QCOMPARE(w->lvInstalments->SelectedCount(), 0);
+        QVERIFY(!main.Form.miInstallEdit->isEnabled());
+        QVERIFY(!main.Form.miInstallDel->isEnabled());
+        QVERIFY(!main.Form.miInstallSetBal->isEnabled());
+        QVERIFY(w->moInstalmentNote->isReadOnly());
+
+        // The last row: one question in the singular, the balance follows.
+        SelectRows(w->lvInstalments, {34});
+        fx.Prompts.Answers = {TAnswer::Yes};
+        w->DeleteInstalments();
+        QCOMPARE(fx.Prompts.Asked.last(),
+                 QStringLiteral("Delete selected installment from the table?"));
+        QCOMPARE(int(t.Count()), 34);
+        QVERIFY(t.FinalBalance() > 0);
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+
+    void newInterestRate()
+    {
+        TGuiFixture fx;
+        TMain main;
+        TfmTable* w = main.Window;
+        TQelTable& t = main.Table();
+        w->PageControl->setCurrentWidget(w->tsIntRates);
+        const QDate change(2025, 3, 1);
+        fx.Prompts.Answers = {TAnswer::Ok};
+        OnDialog<TfmNewIntRate>([&](TfmNewIntRate* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("New Interest Rate"));
+            QCOMPARE(d->dpStartDate->date(), QDate::currentDate());
+            d->dpStartDate->setDate(QDate(2030, 1, 1));
+            d->bbOK->click();
+            QVERIFY(d->isVisible());
+            d->dpStartDate->setDate(change);
+            d->seNominalRate->setValue(17.25);
+            Screenshot(d, QStringLiteral("NewIntRateForm"));
+            d->bbOK->click();
+        });
+        w->acNewIntRate->trigger();
+        QCOMPARE(fx.Prompts.Asked, QStringList{QStringLiteral("Invalid start date entered!")});
+        QCOMPARE(int(t.Count()), 38);
+        const std::size_t zero = 14; // after 15 Feb 2025, the 13th instalment
+        QCOMPARE(t.GetDate(zero), FromQDate(change));
+        QCOMPARE(t.GetAmount(zero), TMoney(0));
+        QCOMPARE(double(t.GetNominalRate(zero + 1)), 17.25);
+        QCOMPARE(double(t.GetNominalRate(t.Count() - 1)), 17.25);
+        QCOMPARE(w->lvIntRates->model()->rowCount(), int(t.IntRates().size()));
+        QCOMPARE(int(t.IntRates().size()), 2);
+        QVERIFY(t.Modified());
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+
+    void bringBalanceToAndBalanceAsOf()
+    {
+        TGuiFixture fx;
+        TMain main;
+        TfmTable* w = main.Window;
+        TQelTable& t = main.Table();
+        SelectRows(w->lvInstalments, {36});
+        OnDialog<TfmSetBalance>([&](TfmSetBalance* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Bring balance to..."));
+            QCOMPARE(d->laInstalNumber->text(), QStringLiteral("36"));
+            QCOMPARE(d->laInstalDate->text(), Text(t.DateText(36)));
+            QCOMPARE(d->neBalance->text(), QStringLiteral("0.00"));
+            Screenshot(d, QStringLiteral("SetBalanceForm"));
+            d->bbOK->click();
+        });
+        main.Form.miInstallSetBal->trigger();
+        QCOMPARE(t.FinalBalance(), TMoney(0));
+        QVERIFY(t.Modified());
+
+        // Row 0: the present value.
+        SelectRows(w->lvInstalments, {0});
+        QVERIFY(!main.Form.miInstallEdit->isEnabled());
+        QVERIFY(main.Form.miInstallSetBal->isEnabled());
+        OnDialog<TfmSetBalance>([&](TfmSetBalance* d) {
+            d->neBalance->setFocus();
+            d->neBalance->selectAll();
+            QTest::keyClicks(d->neBalance, QStringLiteral("12,000"));
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        w->BringBalanceTo();
+        QCOMPARE(t.PV(), TMoney(120000000));
+        QCOMPARE(w->lvInstalments->model()->index(0, 0).isValid(), true);
+
+        // Balance as of: a row's own figures on its date; the table stays as it is.
+        t.SetModified(false);
+        OnDialog<TfmBalanceAsOf>([&](TfmBalanceAsOf* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Balance as of..."));
+            QCOMPARE(d->dpBalanceDate->date(), QDate::currentDate());
+            d->dpBalanceDate->setDate(ToQDate(t.GetDate(5)));
+            QCOMPARE(d->laInterest->text(), Text(t.IntToDateText(5)));
+            QCOMPARE(d->laPrincipal->text(), Text(t.PrincToDateText(5)));
+            QCOMPARE(d->laTotal->text(), Text(t.TotalToDateText(5)));
+            QCOMPARE(d->laBalance->text(), Text(t.BalanceText(5)));
+            d->dpBalanceDate->setDate(QDate(2020, 1, 1));
+            QCOMPARE(d->laBalance->text(), QStringLiteral("0.00"));
+            Screenshot(d, QStringLiteral("BalanceForm"));
+            QTest::keyClick(d, Qt::Key_Escape);
+            QVERIFY(!d->isVisible());
+        });
+        main.Form.acTableBalance->trigger();
+        QVERIFY(!t.Modified());
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+
+    void passwordSetAndAskedOnOpen()
+    {
+        TGuiFixture fx;
+        TMain main;
+        TfmTable* w = main.Window;
+        TQelTable& t = main.Table();
+        fx.Prompts.Answers = {TAnswer::Ok, TAnswer::Ok};
+        OnDialog<TfmPassword>([&](TfmPassword* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Password"));
+            QVERIFY(!d->bbOK->isEnabled());
+            QCOMPARE(d->edPassword->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(d->edPassword, QStringLiteral("Secret99x"));
+            QVERIFY(d->bbOK->isEnabled());
+            QTest::keyClicks(d->edRepeatPwd, QStringLiteral("secret99x"));
+            d->bbOK->click();
+            QVERIFY(d->isVisible());
+            // A character no table file can store is refused.
+            d->edPassword->setText(QStringLiteral("S\u65E5"));
+            d->edRepeatPwd->setText(QStringLiteral("S\u65E5"));
+            d->bbOK->click();
+            QVERIFY(d->isVisible());
+            d->edPassword->setText(QStringLiteral("Secret99x"));
+            d->edRepeatPwd->setText(QStringLiteral("Secret99x"));
+            Screenshot(d, QStringLiteral("PasswordForm"));
+            d->bbOK->click();
+        });
+        main.Form.acTablePassword->trigger();
+        QCOMPARE(fx.Prompts.Asked,
+                 (QStringList{QStringLiteral("Password not verified, please try again!"),
+                              QString::fromLatin1(kPasswordCharsetMessage)}));
+        QCOMPARE(Text(t.GetPassword()), QStringLiteral("Secret99"));
+        QVERIFY(!w->gsPassword->isHidden());
+        QCOMPARE(w->gsPassword->toolTip(), QStringLiteral("Password protected"));
+
+        const QString path = fx.Path(QStringLiteral("locked.qel"));
+        fx.Prompts.SaveAnswers.push_back(path);
+        QVERIFY(w->Save());
+
+        // Retyping the same password changes nothing.
+        OnDialog<TfmPassword>([&](TfmPassword* d) {
+            d->edPassword->setText(QStringLiteral("Secret99"));
+            d->edRepeatPwd->setText(QStringLiteral("Secret99"));
+            d->bbOK->click();
+        });
+        w->EditPassword();
+        QVERIFY(!t.Modified());
+
+        // Three wrong answers: two warnings, the third with the error; nothing opens.
+        const int windows = int(main.Form.TableWindows().size());
+        fx.Prompts.Asked.clear();
+        fx.Prompts.Answers = {TAnswer::Ok, TAnswer::Ok, TAnswer::Ok, TAnswer::Ok};
+        OnDialog<TfmPwdRequired>([&](TfmPwdRequired* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Password required..."));
+            QCOMPARE(d->laTableName->text(),
+                     QStringLiteral("\"locked.qel\" is password protected. Please enter the "
+                                    "password required to open this table."));
+            Screenshot(d, QStringLiteral("PwdRequiredForm"));
+            for (const char* typed : {"secret99", "Secret99x", "x"}) {
+                d->edPassword->setText(QString::fromLatin1(typed));
+                d->bbOK->click();
+            }
+            QVERIFY(!d->isVisible());
+        });
+        QVERIFY(!main.Form.OpenTable(path));
+        QCOMPARE(fx.Prompts.Asked,
+                 (QStringList{QStringLiteral("Incorrect password!"),
+                              QStringLiteral("Incorrect password!"),
+                              QStringLiteral("Incorrect password!"),
+                              QStringLiteral("Maximum number of attempts reached!")}));
+        QCOMPARE(int(main.Form.TableWindows().size()), windows);
+
+        // The stored first 8 characters open it, at the second attempt.
+        fx.Prompts.Answers = {TAnswer::Ok};
+        OnDialog<TfmPwdRequired>([&](TfmPwdRequired* d) {
+            d->edPassword->setText(QStringLiteral("wrong"));
+            d->bbOK->click();
+            d->edPassword->setText(QStringLiteral("Secret99"));
+            d->bbOK->click();
+        });
+        QVERIFY(main.Form.OpenTable(path));
+        QCOMPARE(int(main.Form.TableWindows().size()), windows + 1);
+
+        // Removing the password hides the glyph and marks the table modified.
+        TfmTable* opened = main.Form.ActiveTableWindow();
+        OnDialog<TfmPassword>([&](TfmPassword* d) {
+            d->edPassword->clear();
+            d->bbOK->click();
+        });
+        opened->EditPassword();
+        QVERIFY(!opened->Table()->HasPassword());
+        QVERIFY(opened->gsPassword->isHidden());
+        QVERIFY(opened->Table()->Modified());
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+
+    void tableProperties()
+    {
+        TGuiFixture fx;
+        TMain main;
+        TfmTable* w = main.Window;
+        TQelTable& t = main.Table();
+        const QString path = fx.Path(QStringLiteral("props.qel"));
+        fx.Prompts.SaveAnswers.push_back(path);
+        QVERIFY(w->Save());
+        const TMoney interest = t.TotalInterest();
+
+        fx.Prompts.Answers = {TAnswer::Ok};
+        OnDialog<TfmTableSetupOptions>([&](TfmTableSetupOptions* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Table Properties"));
+            QCOMPARE(d->cbAmortType->currentIndex(), int(t.AmortType()));
+            QVERIFY(!d->seMonthEndDay->isEnabled());
+            QVERIFY(!d->seSMDay2->isEnabled());
+            QCOMPARE(d->seSMDay2->minimum(), 14);
+            QCOMPARE(d->seSMDay2->maximum(), 17);
+            d->ckConstantInt->click();
+            QVERIFY(d->seMonthEndDay->isEnabled());
+            d->seSMDay1->setValue(10);
+            QCOMPARE(d->seSMDay2->value(), 25);
+            QCOMPARE(d->seSMDay2->minimum(), 23);
+            d->ckConstantInt->click();
+            d->cbAmortType->setCurrentIndex(int(TAmortType::AmericanMortgage));
+            QVERIFY(d->cbCompoundFreq2->isVisible());
+            QVERIFY(!d->cbCompoundFreq->isVisible());
+            d->cbAmortType->setCurrentIndex(int(TAmortType::CustomLoan));
+            d->dpStartDate->setDate(ToQDate(t.GetDate(1) + 1));
+            d->bbOK->click();
+            QVERIFY(d->isVisible());
+            d->dpStartDate->setDate(ToQDate(t.StartDate()));
+            d->ckIntRounding->click();
+            Screenshot(d, QStringLiteral("TableSetupOptionsForm"));
+            d->bbOK->click();
+        });
+        main.Form.acTableSetupOptions->trigger();
+        QCOMPARE(fx.Prompts.Asked, QStringList{QStringLiteral(
+                                       "Start date cannot be later than first installment date!")});
+        QVERIFY(t.Modified());
+        QCOMPARE(t.IntRounding(), !SmallSetup().IntRounding);
+        QVERIFY(!t.NeedsRecalc());
+        QVERIFY(t.TotalInterest() != interest || t.IntRounding());
+        QCOMPARE(t.SemiMonthDay1(), 10);
+
+        // Only the kind among the loans: modified, nothing recalculated; the summary shows it.
+        QVERIFY(w->Save());
+        OnDialog<TfmTableSetupOptions>([&](TfmTableSetupOptions* d) {
+            d->cbAmortType->setCurrentIndex(int(TAmortType::CarLoan));
+            d->bbOK->click();
+        });
+        w->EditProperties();
+        QVERIFY(t.Modified());
+        QCOMPARE(t.AmortType(), TAmortType::CarLoan);
+        w->PageControl->setCurrentWidget(w->tsSummary);
+        QCOMPARE(w->SummaryValue(QStringLiteral("Kind of amortization")),
+                 QStringLiteral("Car Loan"));
+
+        // Cancel changes nothing.
+        QVERIFY(w->Save());
+        OnDialog<TfmTableSetupOptions>([&](TfmTableSetupOptions* d) {
+            d->ckIntRounding->click();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        w->EditProperties();
+        QVERIFY(!t.Modified());
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+};
+
+QTEST_MAIN(EditDialogsTest)
+#include "EditDialogsTest.moc"
