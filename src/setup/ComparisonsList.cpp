@@ -1,0 +1,58 @@
+#include "ComparisonsList.h"
+
+namespace {
+
+QStringList Captions()
+{
+    QStringList captions;
+    for (const TComparisonColumn& column : kComparisonLayout)
+        captions << QString::fromLatin1(column.Caption);
+    return captions;
+}
+
+std::vector<int> Alignments()
+{
+    std::vector<int> alignments;
+    for (const TComparisonColumn& column : kComparisonLayout)
+        alignments.push_back(column.Alignment);
+    return alignments;
+}
+
+} // namespace
+
+TComparisonsItemModel::TComparisonsItemModel(const TComparisonsModel& rows, QObject* parent)
+    : TListItemModel(Captions(), Alignments(), parent), FRows(rows)
+{}
+
+QString TComparisonsItemModel::CellText(int row, int tag) const
+{
+    if (row < 0 || row >= FRows.Count() || tag < 0 || tag >= kComparisonColumns)
+        return {};
+    return QString::fromStdString(
+        FRows.Rows()[static_cast<std::size_t>(row)][static_cast<std::size_t>(tag)]);
+}
+
+int TComparisonsItemModel::RowCount() const
+{
+    return FRows.Count();
+}
+
+QColor TComparisonsItemModel::RowBackground(int row) const
+{
+    // Alternate rows are shaded so that the long rows of numbers stay easy to follow.
+    return row % 2 == 1 ? QColor(238, 238, 238) : QColor();
+}
+
+void ApplyBuiltInComparisonsLayout(TnvrzListView& list)
+{
+    TListItemModel* model = list.ListModel();
+    for (int tag = 0; tag < kComparisonColumns; ++tag) {
+        const TComparisonColumn& column = kComparisonLayout[static_cast<std::size_t>(tag)];
+        list.MoveColumn(tag, tag);
+        list.SetColumnWidth(tag, column.Width);
+        if (model) {
+            model->SetCaption(tag, QString::fromLatin1(column.Caption));
+            model->SetAlignment(tag, column.Alignment);
+        }
+    }
+}
