@@ -62,7 +62,8 @@ QComboBox* List(const char* name, QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The lists fill their column, so that the fields of a page line up.
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return combo;
 }
 
@@ -202,10 +203,20 @@ TfmTableSetup::TfmTableSetup(QWidget* parent) : QDialog(parent), FModel(Prompter
         setTabOrder(order[i - 1], order[i]);
 
     Wire();
-    resize(sizeHint().expandedTo(QSize(780, 500)));
+    resize(sizeHint().expandedTo(QSize(780, 0)));
 }
 
-TfmTableSetup::~TfmTableSetup() = default;
+TfmTableSetup::~TfmTableSetup()
+{
+    // Tearing the controls down still emits signals (selection, focus): none may reach this form
+    // any more.
+    for (QObject* child : findChildren<QObject*>()) {
+        disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+    // The list's rows read the comparisons: the widgets go first, while the rows still exist.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void TfmTableSetup::BuildActions()
 {
@@ -372,7 +383,6 @@ void TfmTableSetup::BuildAmortDetailsPage()
     compounding->setContentsMargins(0, 0, 0, 0);
     compounding->addWidget(cbCompoundFreq);
     compounding->addWidget(cbCompoundFreq2);
-    compounding->addStretch();
     laCompoundFreq = Caption(QStringLiteral("Compounding"), cbCompoundFreq, loan);
     loanForm->addRow(laCompoundFreq, compounding);
     loanForm->addRow(Caption(QStringLiteral("Days in a year"), cbDaysInYr, loan), cbDaysInYr);
@@ -484,11 +494,10 @@ void TfmTableSetup::BuildScheduleDetailsPage()
     optionsLayout->addWidget(ckConstantInt);
     optionsLayout->addWidget(ckIntRounding);
     optionsLayout->addWidget(ckAdjustLast);
-    optionsLayout->addStretch();
 
     auto* top = new QHBoxLayout;
-    top->addWidget(gbDates, 1);
-    top->addWidget(options, 1);
+    top->addWidget(gbDates, 1, Qt::AlignTop);
+    top->addWidget(options, 1, Qt::AlignTop);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
     layout->addStretch();
