@@ -1,5 +1,10 @@
 #include "ComparisonsList.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
+#include <algorithm>
+
 namespace {
 
 QStringList Captions()
@@ -16,6 +21,23 @@ std::vector<int> Alignments()
     for (const TComparisonColumn& column : kComparisonLayout)
         alignments.push_back(column.Alignment);
     return alignments;
+}
+
+/// The longest text a column of list entries can hold.
+const char* LongestEntry(int tag)
+{
+    switch (tag) {
+    case 1:
+        return "American Mortgage";
+    case 2:
+        return "Semi-Monthly";
+    case 3:
+        return "Installment frequency";
+    case 4:
+        return "365 (Standard year)";
+    default:
+        return "";
+    }
 }
 
 } // namespace
@@ -49,7 +71,14 @@ void ApplyBuiltInComparisonsLayout(TnvrzListView& list)
     for (int tag = 0; tag < kComparisonColumns; ++tag) {
         const TComparisonColumn& column = kComparisonLayout[static_cast<std::size_t>(tag)];
         list.MoveColumn(tag, tag);
-        list.SetColumnWidth(tag, column.Width);
+        // The widths were chosen for a small system font: neither a caption nor the longest
+        // entry of a list column gets clipped in a larger one.
+        const int captionWidth =
+            list.header()->fontMetrics().horizontalAdvance(QString::fromLatin1(column.Caption)) +
+            2 * list.header()->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+        const int entryWidth =
+            list.fontMetrics().horizontalAdvance(QString::fromLatin1(LongestEntry(tag))) + 16;
+        list.SetColumnWidth(tag, std::max({column.Width, captionWidth, entryWidth}));
         if (model) {
             model->SetCaption(tag, QString::fromLatin1(column.Caption));
             model->SetAlignment(tag, column.Alignment);

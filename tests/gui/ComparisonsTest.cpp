@@ -141,7 +141,8 @@ private slots:
             QCOMPARE(w->lvComparisons->TagAt(tag), tag);
             QCOMPARE(w->lvComparisons->model()->headerData(tag, Qt::Horizontal).toString(),
                      QString::fromLatin1(kComparisonLayout[std::size_t(tag)].Caption));
-            QCOMPARE(w->lvComparisons->ColumnWidth(tag), kComparisonLayout[std::size_t(tag)].Width);
+            QVERIFY(w->lvComparisons->ColumnWidth(tag) >=
+                    kComparisonLayout[std::size_t(tag)].Width);
         }
     }
 
