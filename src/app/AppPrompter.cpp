@@ -1,6 +1,7 @@
 #include "AppPrompter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -19,7 +20,76 @@ TAnswer Take(std::deque<TAnswer>& queue, int& unexpected)
     return answer;
 }
 
+QWidget* PromptParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
 } // namespace
+
+QString DialogFilter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        QString pattern = parts.at(i + 1);
+        pattern.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The dialog reads the patterns from the parentheses; the description keeps its words.
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open > 0)
+            description = description.left(open).trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(description, pattern);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+TMessageAnswer TUiPrompter::ShowMessage(const std::string& text, TMessageType type,
+                                        TMessageButtons buttons)
+{
+    static constexpr TMessageKind kinds[] = {TMessageKind::Error, TMessageKind::Warning,
+                                             TMessageKind::Information, TMessageKind::Confirmation};
+    static constexpr TButtons buttonSets[] = {TButtons::Ok, TButtons::YesNo, TButtons::YesNoCancel};
+    switch (Ask(PromptParent(), kinds[static_cast<int>(type)], QString::fromStdString(text),
+                buttonSets[static_cast<int>(buttons)])) {
+    case TAnswer::Yes:
+        return TMessageAnswer::Yes;
+    case TAnswer::No:
+        return TMessageAnswer::No;
+    case TAnswer::Ok:
+        return TMessageAnswer::OK;
+    case TAnswer::Cancel:
+        break;
+    }
+    // Closing an OK box is the same as pressing OK.
+    return buttons == TMessageButtons::OK ? TMessageAnswer::OK : TMessageAnswer::Cancel;
+}
+
+std::optional<std::string> TUiPrompter::AskOpenFileName(const TFileDialogOptions& options)
+{
+    const QStringList files =
+        OpenFileNames(PromptParent(), QString::fromStdString(options.Title),
+                      QString::fromStdString(options.InitialDir), DialogFilter(options.Filter));
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.front().toStdString();
+}
+
+std::optional<std::string> TUiPrompter::AskSaveFileName(const TFileDialogOptions& options)
+{
+    QString preset = QString::fromStdString(options.FileName);
+    if (!options.InitialDir.empty())
+        preset = QDir(QString::fromStdString(options.InitialDir)).filePath(preset);
+    const QString file =
+        SaveFileName(PromptParent(), QString::fromStdString(options.Title), preset,
+                     DialogFilter(options.Filter), QString::fromStdString(options.DefaultExt));
+    if (file.isEmpty())
+        return std::nullopt;
+    return file.toStdString();
+}
 
 TAnswer TWidgetPrompter::Ask(QWidget* parent, TMessageKind kind, const QString& text,
                              TButtons buttons)

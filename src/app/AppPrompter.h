@@ -1,5 +1,7 @@
 #pragma once
 
+#include "setup/Prompter.h"
+
 #include <QString>
 
 #include <QStringList>
@@ -36,11 +38,17 @@ enum class TMessageKind : std::uint8_t
 };
 
 /// Every message box and file dialog of the desktop program goes through one prompter, so tests
-/// can answer them from a script.
-class TUiPrompter
+/// can answer them from a script. It is also the prompter the models of dialogs ask through:
+/// their questions become the same message boxes and file dialogs, parented to the active
+/// dialog.
+class TUiPrompter : public TPrompter
 {
 public:
-    virtual ~TUiPrompter() = default;
+    TMessageAnswer ShowMessage(const std::string& text, TMessageType type,
+                               TMessageButtons buttons) final;
+    std::optional<std::string> AskOpenFileName(const TFileDialogOptions& options) final;
+    std::optional<std::string> AskSaveFileName(const TFileDialogOptions& options) final;
+
     /// Shows a message and returns the button pressed.
     virtual TAnswer Ask(QWidget* parent, TMessageKind kind, const QString& text,
                         TButtons buttons) = 0;
@@ -80,6 +88,10 @@ public:
     QString SaveFileName(QWidget* parent, const QString& title, const QString& preset,
                          const QString& filter, const QString& defaultSuffix) override;
 };
+
+/// A filter of the form "Description|pattern|Description|pattern" as a file dialog's filter
+/// ("Description (pattern);;..."); a pattern "*.*" matches every file, also one without a dot.
+[[nodiscard]] QString DialogFilter(const std::string& filter);
 
 /// The prompter in use (the widget one unless a test installed another).
 [[nodiscard]] TUiPrompter& Prompter();

@@ -5,6 +5,7 @@
 #include "HelpForm.h"
 #include "PasswordForm.h"
 #include "Utilities.h"
+#include "setup/TableSetupForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,20 +37,16 @@ QAction* MakeAction(QObject* parent, const char* name, const QString& caption,
     return action;
 }
 
-TDate ToTDate(const QDate& date)
+// The table setup wizard, started on a setup file or (empty) on the default setup; the setup
+// it ends with, or nothing when the user cancelled.
+std::optional<TTableSetup> RunSetupWizard(QWidget* parent, const QString& setupFile)
 {
-    return EncodeDate(date.year(), date.month(), date.day());
-}
-
-// The default setup with its dates derived from today: the loan starts today and the first
-// instalment falls due one month on.
-std::optional<TTableSetup> DefaultSetup(QWidget*, const QString&)
-{
+    TfmTableSetup wizard(parent);
+    wizard.SetSetupFileName(setupFile);
+    if (wizard.exec() != QDialog::Accepted)
+        return std::nullopt;
     TTableSetup setup;
-    const QDate today = QDate::currentDate();
-    setup.StartDate = ToTDate(today);
-    setup.FirstDueDate = ToTDate(today.addMonths(1));
-    setup.SecondDueDate = ToTDate(today.addMonths(2));
+    wizard.GetSetup(setup);
     return setup;
 }
 
@@ -72,7 +69,7 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
     FMdiArea->setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
     setCentralWidget(FMdiArea);
     statusBar()->setAccessibleName(QStringLiteral("Status"));
-    SetupWizard = DefaultSetup;
+    SetupWizard = RunSetupWizard;
 
     BuildActions();
     BuildMenus();
@@ -508,7 +505,7 @@ void TfmMain::acTableOpenExecute()
         this, QStringLiteral("Open"), FDefaultFolder,
         QStringLiteral("QEL Tables (*.qel);;QEL Table Setup Files (*.qts);;All Files (*)"));
     for (const QString& file : files) {
-        if (file.endsWith(QStringLiteral(".qts")))
+        if (file.endsWith(QStringLiteral(".qts"), Qt::CaseInsensitive))
             NewTable(file);
         else if (!CheckAlreadyOpen(file))
             OpenTable(file);

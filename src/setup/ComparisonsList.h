@@ -1,0 +1,25 @@
+#pragma once
+
+#include "nvrzListView.h"
+#include "setup/ComparisonsModel.h"
+
+/// The comparisons list's rows for the list view: the texts of the comparisons model by column
+/// tag, every second row on a light grey background.
+class TComparisonsItemModel final : public TListItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit TComparisonsItemModel(const TComparisonsModel& rows, QObject* parent = nullptr);
+
+    [[nodiscard]] QString CellText(int row, int tag) const override;
+    [[nodiscard]] int RowCount() const override;
+    [[nodiscard]] QColor RowBackground(int row) const override;
+
+private:
+    const TComparisonsModel& FRows;
+};
+
+/// The built-in layout of the comparisons list: for each tag in turn its column moves to the
+/// position of the tag and takes the built-in caption, width and alignment.
+void ApplyBuiltInComparisonsLayout(TnvrzListView& list);
