@@ -69,16 +69,6 @@ long double FieldValue(const QString& text)
     }
 }
 
-QDate ToQDate(TDate date)
-{
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(date)));
-}
-
-TDate FromQDate(const QDate& date)
-{
-    return EncodeDate(date.year(), date.month(), date.day());
-}
-
 QString PlainCaption(QString caption)
 {
     caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
@@ -195,23 +185,3 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event)
 }
 
 // ---- TDatePicker ----------------------------------------------------------------------------
-
-TDatePicker::TDatePicker(QWidget* parent) : QDateEdit(parent)
-{
-    setCalendarPopup(true);
-    QString format = QString::fromStdString(FormatSettings().ShortDateFormat);
-    // Four-digit years always: a two-digit year cannot tell 1930 from 2030.
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    setDisplayFormat(format);
-}
-
-TDate TDatePicker::Date() const
-{
-    return FromQDate(date());
-}
-
-void TDatePicker::SetDate(TDate date)
-{
-    setDate(ToQDate(date));
-}

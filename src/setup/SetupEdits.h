@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DateEdit.h"
 #include "QelTypes.h"
 
 #include <QAbstractSpinBox>
-#include <QDateEdit>
 #include <QLineEdit>
 
 // The edit controls of the setup dialogs. They only take typing and show texts; the values, their
@@ -76,21 +76,6 @@ private:
     long double FPageStep;
     bool FAllowBlank;
 };
-
-/// A date picker with a calendar popup, in the user's short date format with four-digit years.
-class TDatePicker : public QDateEdit
-{
-    Q_OBJECT
-
-public:
-    explicit TDatePicker(QWidget* parent = nullptr);
-    [[nodiscard]] TDate Date() const;
-    void SetDate(TDate date);
-};
-
-/// Conversions between the program's dates (days since 30 December 1899) and QDate.
-[[nodiscard]] QDate ToQDate(TDate date);
-[[nodiscard]] TDate FromQDate(const QDate& date);
 
 /// Strips the accelerator marks of a caption ("&Present Value" -> "Present Value").
 [[nodiscard]] QString PlainCaption(QString caption);

@@ -605,11 +605,11 @@ void TfmTableSetup::Wire()
         field->installEventFilter(this);
 
     connect(dpStartDate, &QDateEdit::dateChanged, this,
-            [this] { Change([&] { FModel.ChangeStartDate(dpStartDate->Date()); }); });
+            [this] { Change([&] { FModel.ChangeStartDate(dpStartDate->Value()); }); });
     connect(dpFirstDueDate, &QDateEdit::dateChanged, this,
-            [this] { Change([&] { FModel.ChangeFirstDueDate(dpFirstDueDate->Date()); }); });
+            [this] { Change([&] { FModel.ChangeFirstDueDate(dpFirstDueDate->Value()); }); });
     connect(dpSecondDueDate, &QDateEdit::dateChanged, this,
-            [this] { Change([&] { FModel.ChangeSecondDueDate(dpSecondDueDate->Date()); }); });
+            [this] { Change([&] { FModel.ChangeSecondDueDate(dpSecondDueDate->Value()); }); });
     connect(ckMonthEnd, &QCheckBox::clicked, this,
             [this](bool checked) { Change([&] { FModel.ClickMonthEnd(checked); }); });
     connect(ckConstantInt, &QCheckBox::clicked, this,
@@ -744,12 +744,12 @@ void TfmTableSetup::UpdateControls()
     acSaveAsDefault->setEnabled(FModel.SaveEnabled());
     acSaveSetup->setEnabled(FModel.SaveEnabled());
 
-    if (dpStartDate->Date() != FModel.StartDate())
-        dpStartDate->SetDate(FModel.StartDate());
-    if (dpFirstDueDate->Date() != FModel.FirstDueDate())
-        dpFirstDueDate->SetDate(FModel.FirstDueDate());
-    if (dpSecondDueDate->Date() != FModel.SecondDueDate())
-        dpSecondDueDate->SetDate(FModel.SecondDueDate());
+    if (dpStartDate->Value() != FModel.StartDate())
+        dpStartDate->SetValue(FModel.StartDate());
+    if (dpFirstDueDate->Value() != FModel.FirstDueDate())
+        dpFirstDueDate->SetValue(FModel.FirstDueDate());
+    if (dpSecondDueDate->Value() != FModel.SecondDueDate())
+        dpSecondDueDate->SetValue(FModel.SecondDueDate());
     dpSecondDueDate->setEnabled(FModel.SecondDueDateEnabled());
     ckMonthEnd->setChecked(FModel.MonthEnd());
     ckMonthEnd->setEnabled(FModel.MonthEndEnabled());

@@ -1,245 +1,223 @@
 #include "TableSetupOptionsForm.h"
 
-#include "AppPrompter.h"
-#include "HelpForm.h"
-#include "Utilities.h"
-#include "setup/SetupEdits.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QSignalBlocker>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace {
 
-void Help(QWidget* widget, int topic, const QString& text)
-{
-    widget->setProperty("HelpContext", topic);
-    widget->setWhatsThis(text);
-}
-
-QLabel* Caption(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(PlainCaption(text));
-    return label;
-}
-
-template <std::size_t N> QStringList Names(const std::array<const char*, N>& names)
-{
-    QStringList list;
-    for (const char* name : names)
-        list << QString::fromLatin1(name);
-    return list;
-}
-
-QComboBox* List(const char* name, const QStringList& items, QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    combo->addItems(items);
-    return combo;
-}
-
-QSpinBox* Days(const char* name, int minimum, int maximum, QWidget* parent)
+QSpinBox* DaySpin(QWidget* parent, const char* name, int low, int high)
 {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(minimum, maximum);
-    // Typed digits are kept while typing and clamped to the range when the field is left.
+    spin->setRange(low, high);
     spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    spin->setKeyboardTracking(false);
+    spin->setAlignment(Qt::AlignRight);
     return spin;
-}
-
-QPushButton* Button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(PlainCaption(caption));
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
 
-TfmTableSetupOptions::TfmTableSetupOptions(QWidget* parent) : QDialog(parent), FModel(Prompter())
+TfmTableSetupOptions::TfmTableSetupOptions(QWidget* parent)
+    : TEditDialog(parent, QStringLiteral("tablewindow.html"))
 {
     setObjectName(QStringLiteral("fmTableSetupOptions"));
     setWindowTitle(QStringLiteral("Table Properties"));
 
-    cbAmortType = List("cbAmortType", Names(AmortTypeNames), this);
-    Help(cbAmortType, 1006, QStringLiteral("The kind of loan."));
-    cbCompoundFreq = List("cbCompoundFreq", Names(FreqNames), this);
-    cbCompoundFreq->setMaxVisibleItems(9);
-    Help(cbCompoundFreq, 1008, QStringLiteral("How often interest is compounded."));
-    cbCompoundFreq2 = List("cbCompoundFreq2", {}, this);
-    Help(cbCompoundFreq2, 1008, QStringLiteral("The compounding a mortgage allows."));
-    cbCompoundFreq2->setAccessibleName(QStringLiteral("Compounding"));
-    cbCompoundFreq2->hide();
-    cbDaysInYr = List("cbDaysInYr", Names(DaysInYearNames), this);
-    Help(cbDaysInYr, 1009, QStringLiteral("The days a year is counted with."));
-    nePresentValue = new TNumericEdit(false, this);
+    cbAmortType = new QComboBox(this);
+    cbAmortType->setObjectName(QStringLiteral("cbAmortType"));
+    for (const char* name : AmortTypeNames)
+        cbAmortType->addItem(QString::fromLatin1(name));
+    cbAmortType->setWhatsThis(QStringLiteral(
+        "The kind of loan. The mortgage kinds restrict the compounding: an American mortgage "
+        "compounds monthly or at the installment frequency, a Canadian one semi-annually."));
+    cbCompoundFreq = new QComboBox(this);
+    cbCompoundFreq->setObjectName(QStringLiteral("cbCompoundFreq"));
+    for (const char* name : FreqNames)
+        cbCompoundFreq->addItem(QString::fromLatin1(name));
+    cbCompoundFreq2 = new QComboBox(this);
+    cbCompoundFreq2->setObjectName(QStringLiteral("cbCompoundFreq2"));
+    for (QComboBox* box : {cbCompoundFreq, cbCompoundFreq2}) {
+        box->setAccessibleName(QStringLiteral("Compounding"));
+        box->setWhatsThis(QStringLiteral("How often interest is compounded."));
+    }
+    cbDaysInYr = new QComboBox(this);
+    cbDaysInYr->setObjectName(QStringLiteral("cbDaysInYr"));
+    for (const char* name : DaysInYearNames)
+        cbDaysInYr->addItem(QString::fromLatin1(name));
+    cbDaysInYr->setWhatsThis(QStringLiteral("The day-count convention of the interest."));
+    nePresentValue = new TMoneyEdit(this);
     nePresentValue->setObjectName(QStringLiteral("nePresentValue"));
     nePresentValue->setToolTip(QStringLiteral("Initial Amount"));
-    Help(nePresentValue, 1010, QStringLiteral("The amount lent (Initial Amount)."));
+    nePresentValue->setWhatsThis(QStringLiteral("The amount lent at the start of the loan."));
     dpStartDate = new TDatePicker(this);
     dpStartDate->setObjectName(QStringLiteral("dpStartDate"));
-    Help(dpStartDate, 1023, QStringLiteral("The date the loan starts."));
+    dpStartDate->setWhatsThis(
+        QStringLiteral("The date of the loan. It cannot be later than the first installment."));
     ckIntRounding = new QCheckBox(QStringLiteral("Interest rounding"), this);
     ckIntRounding->setObjectName(QStringLiteral("ckIntRounding"));
-    ckIntRounding->setAccessibleName(QStringLiteral("Interest rounding"));
-    Help(ckIntRounding, 1028, QStringLiteral("The interest of each installment is rounded."));
+    ckIntRounding->setWhatsThis(QStringLiteral("Rounds each period's interest to whole cents."));
     ckConstantInt = new QCheckBox(QStringLiteral("Constant interest factor"), this);
     ckConstantInt->setObjectName(QStringLiteral("ckConstantInt"));
-    ckConstantInt->setAccessibleName(QStringLiteral("Constant interest factor"));
-    Help(ckConstantInt, 1027,
-         QStringLiteral("Every installment period has the same interest factor."));
-    seMonthEndDay = Days("seMonthEndDay", 28, 31, this);
-    Help(seMonthEndDay, 2101, QStringLiteral("The day month-end installments fall on."));
-    gbSemiMonthlyDays = new QGroupBox(QStringLiteral("Semi-monthly installment days"), this);
-    seSMDay1 = Days("seSMDay1", 1, 16, gbSemiMonthlyDays);
-    Help(seSMDay1, 2102, QStringLiteral("The first installment day of each month."));
-    seSMDay2 = Days("seSMDay2", 14, 17, gbSemiMonthlyDays);
-    Help(seSMDay2, 2102,
-         QStringLiteral("The second installment day: 13 to 16 days after Day 1, or the 31st "
-                        "(the month's last day) after the 16th."));
+    ckConstantInt->setWhatsThis(QStringLiteral(
+        "Charges every whole month (and every half month of the semi-monthly days) the same "
+        "share of the yearly rate, whatever its number of days."));
+    seMonthEndDay = DaySpin(this, "seMonthEndDay", 28, 31);
+    seMonthEndDay->setWhatsThis(QStringLiteral(
+        "The day from which a date counts as its month's end (with the constant factor)."));
+    seSMDay1 = DaySpin(this, "seSMDay1", 1, 16);
+    seSMDay2 = DaySpin(this, "seSMDay2", 14, 17);
+    for (QSpinBox* spin : {seSMDay1, seSMDay2})
+        spin->setWhatsThis(QStringLiteral(
+            "The two days of the month that split it into halves (with the constant factor): a "
+            "day from 1 to 15 and one 13 to 16 days later, or 16 and the month's end (31)."));
 
+    auto* laAmortType = new QLabel(QStringLiteral("&Kind of amortization"), this);
+    laAmortType->setBuddy(cbAmortType);
+    auto* laCompound = new QLabel(QStringLiteral("Compounding"), this);
+    auto* compound = new QStackedLayout;
+    FCompoundStack = compound;
+    FCompoundLabel = laCompound;
+    compound->addWidget(cbCompoundFreq);
+    compound->addWidget(cbCompoundFreq2);
+    auto* laDays = new QLabel(QStringLiteral("Days in a year"), this);
+    laDays->setBuddy(cbDaysInYr);
+    auto* laPV = new QLabel(QStringLiteral("&Present Value"), this);
+    laPV->setBuddy(nePresentValue);
+    laPV->setToolTip(QStringLiteral("Initial Amount"));
+    auto* laStart = new QLabel(QStringLiteral("Start date"), this);
+    laStart->setBuddy(dpStartDate);
     auto* form = new QFormLayout;
-    form->addRow(Caption(QStringLiteral("&Kind of amortization"), cbAmortType, this), cbAmortType);
-    auto* compounding = new QHBoxLayout;
-    compounding->addWidget(cbCompoundFreq);
-    compounding->addWidget(cbCompoundFreq2);
-    laCompoundFreq = Caption(QStringLiteral("Compounding"), cbCompoundFreq, this);
-    form->addRow(laCompoundFreq, compounding);
-    form->addRow(Caption(QStringLiteral("Days in a year"), cbDaysInYr, this), cbDaysInYr);
-    form->addRow(Caption(QStringLiteral("&Present Value"), nePresentValue, this), nePresentValue);
-    form->addRow(Caption(QStringLiteral("Start date"), dpStartDate, this), dpStartDate);
+    form->addRow(laAmortType, cbAmortType);
+    form->addRow(laCompound, compound);
+    form->addRow(laDays, cbDaysInYr);
+    form->addRow(laPV, nePresentValue);
+    form->addRow(laStart, dpStartDate);
     form->addRow(QString(), ckIntRounding);
     form->addRow(QString(), ckConstantInt);
-    laMonthEndDay = Caption(QStringLiteral("Default month-end day"), seMonthEndDay, this);
-    form->addRow(laMonthEndDay, seMonthEndDay);
-    auto* days = new QFormLayout(gbSemiMonthlyDays);
-    days->addRow(Caption(QStringLiteral("Day 1"), seSMDay1, gbSemiMonthlyDays), seSMDay1);
-    days->addRow(Caption(QStringLiteral("Day 2"), seSMDay2, gbSemiMonthlyDays), seSMDay2);
+    FMonthEndLabel = new QLabel(QStringLiteral("Default month-end day"), this);
+    FMonthEndLabel->setBuddy(seMonthEndDay);
+    form->addRow(FMonthEndLabel, seMonthEndDay);
+    gbSemiMonthly = new QGroupBox(QStringLiteral("Semi-monthly installment days"), this);
+    gbSemiMonthly->setObjectName(QStringLiteral("gbSemiMonthly"));
+    FDay1Label = new QLabel(QStringLiteral("Day 1"), gbSemiMonthly);
+    FDay1Label->setBuddy(seSMDay1);
+    FDay2Label = new QLabel(QStringLiteral("Day 2"), gbSemiMonthly);
+    FDay2Label->setBuddy(seSMDay2);
+    auto* days = new QHBoxLayout(gbSemiMonthly);
+    days->addWidget(FDay1Label);
+    days->addWidget(seSMDay1);
+    days->addSpacing(12);
+    days->addWidget(FDay2Label);
+    days->addWidget(seSMDay2);
+    days->addStretch();
+    form->addRow(gbSemiMonthly);
+    cbAmortType->setAccessibleName(QStringLiteral("Kind of amortization"));
+    cbDaysInYr->setAccessibleName(QStringLiteral("Days in a year"));
+    nePresentValue->setAccessibleName(QStringLiteral("Present Value"));
+    dpStartDate->setAccessibleName(QStringLiteral("Start date"));
+    seMonthEndDay->setAccessibleName(QStringLiteral("Default month-end day"));
+    seSMDay1->setAccessibleName(QStringLiteral("Semi-monthly installment days, Day 1"));
+    seSMDay2->setAccessibleName(QStringLiteral("Semi-monthly installment days, Day 2"));
 
-    bbOK = Button("bbOK", QStringLiteral("&OK"), this);
-    Help(bbOK, 1036, QStringLiteral("Applies the properties to the table."));
-    bbOK->setDefault(true);
-    bbCancel = Button("bbCancel", QStringLiteral("Ca&ncel"), this);
-    Help(bbCancel, 1032, QStringLiteral("Closes without changing the table (Esc)."));
-    bbHelp = Button("bbHelp", QStringLiteral("&Help"), this);
-    Help(bbHelp, 1000, QStringLiteral("Opens the help on the table properties."));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bbHelp);
-    buttons->addStretch();
-    buttons->addWidget(bbOK);
-    buttons->addWidget(bbCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(gbSemiMonthlyDays);
-    layout->addLayout(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(form);
+    outer->addLayout(DialogButtons(this, bbOK, bbCancel, bbHelp));
+    FixSize();
 
-    connect(cbAmortType, &QComboBox::activated, this, [this](int index) {
-        Change([&] { FModel.SetAmortType(static_cast<TAmortType>(index)); });
+    connect(cbAmortType, &QComboBox::currentIndexChanged, this, [this](int i) {
+        FModel.SetAmortType(TAmortType(i));
+        ShowModel();
     });
-    connect(cbCompoundFreq, &QComboBox::activated, this, [this](int index) {
-        Change([&] { FModel.SetCompoundFreq(static_cast<TCompoundFreq>(index)); });
+    connect(cbCompoundFreq, &QComboBox::currentIndexChanged, this, [this](int i) {
+        FModel.SetCompoundFreq(TCompoundFreq(i));
+        ShowModel();
     });
-    connect(cbCompoundFreq2, &QComboBox::activated, this,
-            [this](int index) { Change([&] { FModel.ChangeMortgageCompounding(index); }); });
-    connect(cbDaysInYr, &QComboBox::activated, this, [this](int index) {
-        Change([&] { FModel.SetDaysInYr(static_cast<TDaysInYear>(index)); });
+    connect(cbCompoundFreq2, &QComboBox::currentIndexChanged, this, [this](int i) {
+        FModel.SetCompound2Index(i);
+        ShowModel();
     });
-    connect(nePresentValue, &QLineEdit::textEdited, this,
-            [this] { Change([&] { FModel.SetPV(RoundMoney(nePresentValue->Value() * 10000)); }); });
-    connect(nePresentValue, &QLineEdit::editingFinished, this, [this] { UpdateControls(); });
+    connect(cbDaysInYr, &QComboBox::currentIndexChanged, this,
+            [this](int i) { FModel.SetDaysInYr(TDaysInYear(i)); });
+    connect(nePresentValue, &TMoneyEdit::ValueEdited, this,
+            [this](long double units) { FModel.SetPresentValue(units); });
     connect(dpStartDate, &QDateEdit::dateChanged, this,
-            [this] { Change([&] { FModel.SetStartDate(dpStartDate->Date()); }); });
-    connect(ckIntRounding, &QCheckBox::clicked, this,
-            [this](bool on) { Change([&] { FModel.SetIntRounding(on); }); });
-    connect(ckConstantInt, &QCheckBox::clicked, this,
-            [this](bool on) { Change([&] { FModel.SetConstantInt(on); }); });
-    connect(seMonthEndDay, &QSpinBox::valueChanged, this,
-            [this](int day) { Change([&] { FModel.SetMonthEndDay(day); }); });
-    connect(seSMDay1, &QSpinBox::valueChanged, this,
-            [this](int day) { Change([&] { FModel.SetSMDay1(day); }); });
-    connect(seSMDay2, &QSpinBox::valueChanged, this,
-            [this](int day) { Change([&] { FModel.SetSMDay2(day); }); });
-    connect(bbOK, &QPushButton::clicked, this, [this] { bbOKClick(); });
-    connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bbHelp, &QPushButton::clicked, this, [this] {
-        auto* help = new THelpForm(this);
-        help->setAttribute(Qt::WA_DeleteOnClose);
-        help->ShowPage(QStringLiteral("setupwizard.html#properties"));
+            [this] { FModel.SetStartDate(dpStartDate->Value()); });
+    connect(ckIntRounding, &QCheckBox::toggled, this,
+            [this](bool on) { FModel.SetIntRounding(on); });
+    connect(ckConstantInt, &QCheckBox::toggled, this, [this](bool on) {
+        FModel.SetConstantInt(on);
+        ShowModel();
     });
+    connect(seMonthEndDay, &QSpinBox::valueChanged, this,
+            [this](int day) { FModel.SetMonthEndDay(day); });
+    connect(seSMDay1, &QSpinBox::valueChanged, this, [this](int day) {
+        FModel.SetSemiMonthDay1(day);
+        ShowModel();
+    });
+    connect(seSMDay2, &QSpinBox::valueChanged, this,
+            [this](int day) { FModel.SetSemiMonthDay2(day); });
+    connect(bbOK, &QPushButton::clicked, this, &TfmTableSetupOptions::bbOKClick);
 }
 
-TfmTableSetupOptions::~TfmTableSetupOptions()
+void TfmTableSetupOptions::Fill(const TQelTable& table)
 {
-    for (QObject* child : findChildren<QObject*>())
-        disconnect(child, nullptr, this, nullptr);
+    std::optional<TDate> first;
+    if (table.Count() > 1)
+        first = table.GetDate(1);
+    FModel.Fill(TTableSetupOptionsModel::FromTable(table), first);
+    const TTableOptions& values = FModel.Values();
+    {
+        const QSignalBlocker b1(nePresentValue), b2(dpStartDate), b3(ckIntRounding), b4(cbDaysInYr);
+        nePresentValue->SetValue(values.PresentValue);
+        dpStartDate->SetValue(values.StartDate);
+        ckIntRounding->setChecked(values.IntRounding);
+        cbDaysInYr->setCurrentIndex(int(values.DaysInYr));
+    }
+    ShowModel();
 }
 
-template <typename F> void TfmTableSetupOptions::Change(F&& change)
+void TfmTableSetupOptions::ShowModel()
 {
-    if (FUpdating)
-        return;
-    Guarded(this, [&] { change(); });
-    UpdateControls();
-}
-
-void TfmTableSetupOptions::showEvent(QShowEvent* event)
-{
-    UpdateControls();
-    QDialog::showEvent(event);
-}
-
-void TfmTableSetupOptions::UpdateControls()
-{
-    FUpdating = true;
-    cbAmortType->setCurrentIndex(int(FModel.AmortType()));
-    cbCompoundFreq->setCurrentIndex(int(FModel.CompoundFreq()));
+    const TTableOptions& values = FModel.Values();
+    const QSignalBlocker b1(cbAmortType), b2(cbCompoundFreq), b3(cbCompoundFreq2),
+        b4(ckConstantInt), b5(seMonthEndDay), b6(seSMDay1), b7(seSMDay2);
+    cbAmortType->setCurrentIndex(int(values.AmortType));
+    cbCompoundFreq->setCurrentIndex(int(values.CompoundFreq));
     cbCompoundFreq2->clear();
-    for (const TCompoundFreq freq : FModel.MortgageCompoundingItems())
-        cbCompoundFreq2->addItem(QString::fromLatin1(CompoundFreqName(freq)));
-    cbCompoundFreq2->setCurrentIndex(FModel.MortgageCompoundingIndex());
-    const bool mortgage = FModel.MortgageCompounding();
-    cbCompoundFreq->setVisible(!mortgage);
-    cbCompoundFreq2->setVisible(mortgage);
-    laCompoundFreq->setBuddy(mortgage ? cbCompoundFreq2 : cbCompoundFreq);
-    cbDaysInYr->setCurrentIndex(int(FModel.DaysInYr()));
-    if (!nePresentValue->hasFocus())
-        nePresentValue->setText(QString::fromStdString(MoneyText(FModel.PV())));
-    if (dpStartDate->Date() != FModel.StartDate())
-        dpStartDate->SetDate(FModel.StartDate());
-    ckIntRounding->setChecked(FModel.IntRounding());
-    ckConstantInt->setChecked(FModel.ConstantInt());
-    const bool days = FModel.ConstantIntDaysEnabled();
-    laMonthEndDay->setEnabled(days);
-    seMonthEndDay->setEnabled(days);
-    gbSemiMonthlyDays->setEnabled(days);
-    seMonthEndDay->setValue(FModel.MonthEndDay());
-    seSMDay1->setValue(FModel.SMDay1());
-    seSMDay2->setRange(FModel.SMDay2Min(), FModel.SMDay2Max());
-    seSMDay2->setValue(FModel.SMDay2());
-    FUpdating = false;
+    for (const std::string& item : FModel.Compound2Items())
+        cbCompoundFreq2->addItem(QString::fromStdString(item));
+    cbCompoundFreq2->setCurrentIndex(FModel.Compound2Index());
+    QComboBox* shown = FModel.Compound2Shown() ? cbCompoundFreq2 : cbCompoundFreq;
+    FCompoundStack->setCurrentWidget(shown);
+    FCompoundLabel->setBuddy(shown);
+    ckConstantInt->setChecked(values.ConstantInt);
+    seMonthEndDay->setValue(values.MonthEndDay);
+    seSMDay1->setValue(values.SemiMonthDay1);
+    seSMDay2->setRange(FModel.Day2Min(), FModel.Day2Max());
+    seSMDay2->setValue(values.SemiMonthDay2);
+    const bool enabled = FModel.DaysEnabled();
+    for (QWidget* w : {static_cast<QWidget*>(FMonthEndLabel), static_cast<QWidget*>(seMonthEndDay),
+                       static_cast<QWidget*>(gbSemiMonthly)})
+        w->setEnabled(enabled);
 }
 
 void TfmTableSetupOptions::bbOKClick()
 {
-    bool ok = false;
-    Guarded(this, [&] { ok = FModel.CheckOK(); });
-    if (ok) {
-        accept();
+    seMonthEndDay->interpretText();
+    seSMDay1->interpretText();
+    seSMDay2->interpretText();
+    if (const auto refusal = FModel.Validate()) {
+        Refuse(*refusal, dpStartDate);
         return;
     }
-    dpStartDate->setFocus();
+    accept();
 }

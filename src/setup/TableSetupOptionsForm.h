@@ -1,58 +1,51 @@
 #pragma once
 
+#include "EditControls.h"
 #include "setup/TableSetupOptionsModel.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
-class TDatePicker;
-class TNumericEdit;
+class QStackedLayout;
 
-/// "Table Properties": the settings of an open table that change without building it anew.
-/// The caller fills the model (Model()), clears its changed flag, runs the dialog and on OK reads
-/// the model back; the form only shows the model and passes the user's changes on.
-class TfmTableSetupOptions : public QDialog
+/// "Table Properties": the settings of an open table that can change without building it anew.
+class TfmTableSetupOptions : public TEditDialog
 {
     Q_OBJECT
 
 public:
     explicit TfmTableSetupOptions(QWidget* parent = nullptr);
-    ~TfmTableSetupOptions() override;
 
-    [[nodiscard]] TTableSetupOptionsModel& Model() { return FModel; }
+    /// Fills the controls from the table; clears the changed flag.
+    void Fill(const TQelTable& table);
+    [[nodiscard]] const TTableSetupOptionsModel& Model() const { return FModel; }
 
     QComboBox* cbAmortType = nullptr;
-    QLabel* laCompoundFreq = nullptr;
     QComboBox* cbCompoundFreq = nullptr;
     QComboBox* cbCompoundFreq2 = nullptr;
     QComboBox* cbDaysInYr = nullptr;
-    TNumericEdit* nePresentValue = nullptr;
+    TMoneyEdit* nePresentValue = nullptr;
     TDatePicker* dpStartDate = nullptr;
     QCheckBox* ckIntRounding = nullptr;
     QCheckBox* ckConstantInt = nullptr;
-    QLabel* laMonthEndDay = nullptr;
     QSpinBox* seMonthEndDay = nullptr;
-    QGroupBox* gbSemiMonthlyDays = nullptr;
+    QGroupBox* gbSemiMonthly = nullptr;
     QSpinBox* seSMDay1 = nullptr;
     QSpinBox* seSMDay2 = nullptr;
     QPushButton* bbOK = nullptr;
     QPushButton* bbCancel = nullptr;
     QPushButton* bbHelp = nullptr;
 
+private:
+    void ShowModel();
     void bbOKClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void UpdateControls();
-    template <typename F> void Change(F&& change);
-
     TTableSetupOptionsModel FModel;
-    bool FUpdating = false;
+    QStackedLayout* FCompoundStack = nullptr;
+    QLabel* FCompoundLabel = nullptr;
+    QLabel* FMonthEndLabel = nullptr;
+    QLabel* FDay1Label = nullptr;
+    QLabel* FDay2Label = nullptr;
 };

@@ -1,132 +1,189 @@
 #include "TableSetupOptionsModel.h"
 
+#include "table/EditFieldModel.h"
+
 #include <algorithm>
+
+void TTableSetupOptionsModel::Fill(const TTableOptions& values,
+                                   std::optional<TDate> firstInstalmentDate)
+{
+    FLastKind.reset();
+    FValues = values;
+    FLastCompound = values.CompoundFreq;
+    FLastDays = values.DaysInYr;
+    SetAmortType(values.AmortType);
+    SetConstantInt(values.ConstantInt);
+    SetMonthEndDay(values.MonthEndDay);
+    SetSemiMonthDay1(values.SemiMonthDay1);
+    SetSemiMonthDay2(values.SemiMonthDay2);
+    FFirstInstalmentDate = firstInstalmentDate;
+    FChanged = false;
+}
+
+TTableOptions TTableSetupOptionsModel::FromTable(const TQelTable& table)
+{
+    TTableOptions values;
+    values.AmortType = table.AmortType();
+    values.CompoundFreq = table.CompoundFreq();
+    values.DaysInYr = table.DaysInYr();
+    values.PresentValue = MoneyToUnits(table.PV());
+    values.StartDate = table.StartDate();
+    values.ConstantInt = table.ConstantInt();
+    values.MonthEndDay = table.MonthEndOffset() + 28;
+    values.SemiMonthDay1 = table.SemiMonthDay1();
+    values.SemiMonthDay2 = table.SemiMonthDay2();
+    values.IntRounding = table.IntRounding();
+    return values;
+}
 
 void TTableSetupOptionsModel::SetAmortType(TAmortType kind)
 {
-    FAmortType = kind;
-    if (FLastAmortType == kind)
+    if (FLastKind && *FLastKind == kind)
         return;
-    FLastAmortType = kind;
-    ApplyAmortType();
+    FLastKind = kind;
+    FValues.AmortType = kind;
+    ApplyKindRules();
     FChanged = true;
 }
 
-void TTableSetupOptionsModel::ApplyAmortType()
+void TTableSetupOptionsModel::ApplyKindRules()
 {
-    switch (FAmortType) {
-    case TAmortType::AmericanMortgage:
-        if (FCompoundFreq != TCompoundFreq::Monthly)
-            FCompoundFreq = TCompoundFreq::InstalmentFreq;
-        break;
-    case TAmortType::CanadianMortgage:
-        FCompoundFreq = TCompoundFreq::SemiAnnual;
-        break;
-    default:
-        break;
+    TCompoundFreq& freq = FValues.CompoundFreq;
+    if (FValues.AmortType == TAmortType::AmericanMortgage) {
+        if (freq != TCompoundFreq::Monthly)
+            freq = TCompoundFreq::InstalmentFreq;
+    } else if (FValues.AmortType == TAmortType::CanadianMortgage) {
+        freq = TCompoundFreq::SemiAnnual;
     }
-    if (FLastCompoundFreq && FLastCompoundFreq != FCompoundFreq)
+    if (freq != FLastCompound) {
+        FLastCompound = freq;
         FChanged = true;
-    FLastCompoundFreq = FCompoundFreq;
+    }
 }
 
 void TTableSetupOptionsModel::SetCompoundFreq(TCompoundFreq freq)
 {
-    FCompoundFreq = freq;
-    if (FLastCompoundFreq != freq)
+    FValues.CompoundFreq = freq;
+    if (freq != FLastCompound) {
+        FLastCompound = freq;
         FChanged = true;
-    FLastCompoundFreq = freq;
-    ApplyAmortType();
+    }
 }
 
-void TTableSetupOptionsModel::ChangeMortgageCompounding(int index)
+void TTableSetupOptionsModel::SetCompound2Index(int index)
 {
-    const auto items = MortgageCompoundingItems();
-    if (index < 0 || index >= static_cast<int>(items.size()))
-        return;
-    SetCompoundFreq(items[static_cast<std::size_t>(index)]);
+    TCompoundFreq freq = TCompoundFreq::SemiAnnual;
+    if (FValues.AmortType == TAmortType::AmericanMortgage)
+        freq = index == 0 ? TCompoundFreq::Monthly : TCompoundFreq::InstalmentFreq;
+    SetCompoundFreq(freq);
+}
+
+bool TTableSetupOptionsModel::Compound2Shown() const
+{
+    return FValues.AmortType == TAmortType::AmericanMortgage ||
+           FValues.AmortType == TAmortType::CanadianMortgage;
+}
+
+std::vector<std::string> TTableSetupOptionsModel::Compound2Items() const
+{
+    if (FValues.AmortType == TAmortType::CanadianMortgage)
+        return {"Semi-Annual"};
+    return {"Monthly", "Installment frequency"};
+}
+
+int TTableSetupOptionsModel::Compound2Index() const
+{
+    if (FValues.AmortType == TAmortType::AmericanMortgage)
+        return FValues.CompoundFreq == TCompoundFreq::Monthly ? 0 : 1;
+    return 0;
 }
 
 void TTableSetupOptionsModel::SetDaysInYr(TDaysInYear days)
 {
-    FDaysInYr = days;
-    if (FLastDaysInYr && FLastDaysInYr != days)
+    FValues.DaysInYr = days;
+    if (days != FLastDays) {
+        FLastDays = days;
         FChanged = true;
-    FLastDaysInYr = days;
+    }
 }
 
-void TTableSetupOptionsModel::SetPV(TMoney pv)
+void TTableSetupOptionsModel::SetPresentValue(long double units)
 {
-    FPV = pv;
+    FValues.PresentValue = units;
     FChanged = true;
 }
 
 void TTableSetupOptionsModel::SetStartDate(TDate date)
 {
-    FStartDate = date;
+    FValues.StartDate = date;
     FChanged = true;
 }
 
 void TTableSetupOptionsModel::SetIntRounding(bool on)
 {
-    FIntRounding = on;
+    FValues.IntRounding = on;
     FChanged = true;
 }
 
 void TTableSetupOptionsModel::SetConstantInt(bool on)
 {
-    FConstantInt = on;
+    FValues.ConstantInt = on;
     FChanged = true;
 }
 
 void TTableSetupOptionsModel::SetMonthEndDay(int day)
 {
-    FMonthEndDay = std::clamp(day, 28, 31);
+    FValues.MonthEndDay = std::clamp(day, 28, 31);
     FChanged = true;
 }
 
-void TTableSetupOptionsModel::SetSMDay1(int day)
+void TTableSetupOptionsModel::SetSemiMonthDay1(int day)
 {
-    FSMDay1 = std::clamp(day, 1, 16);
-    FSMDay2 = FSMDay1 > 15 ? 31 : FSMDay1 + 15;
-    FChanged = true;
-}
-
-void TTableSetupOptionsModel::SetSMDay2(int day)
-{
-    FSMDay2 = std::clamp(day, SMDay2Min(), SMDay2Max());
-    FChanged = true;
-}
-
-bool TTableSetupOptionsModel::MortgageCompounding() const
-{
-    return FAmortType == TAmortType::AmericanMortgage || FAmortType == TAmortType::CanadianMortgage;
-}
-
-std::vector<TCompoundFreq> TTableSetupOptionsModel::MortgageCompoundingItems() const
-{
-    switch (FAmortType) {
-    case TAmortType::AmericanMortgage:
-        return {TCompoundFreq::Monthly, TCompoundFreq::InstalmentFreq};
-    case TAmortType::CanadianMortgage:
-        return {TCompoundFreq::SemiAnnual};
-    default:
-        return {};
+    day = std::clamp(day, 1, 16);
+    FValues.SemiMonthDay1 = day;
+    if (day > 15) {
+        FDay2Min = FDay2Max = 31;
+    } else {
+        FDay2Min = day + 13;
+        FDay2Max = day + 16;
     }
+    FValues.SemiMonthDay2 = day == 16 ? 31 : day + 15;
+    FChanged = true;
 }
 
-int TTableSetupOptionsModel::MortgageCompoundingIndex() const
+void TTableSetupOptionsModel::SetSemiMonthDay2(int day)
 {
-    const auto items = MortgageCompoundingItems();
-    const auto it = std::find(items.begin(), items.end(), FCompoundFreq);
-    return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+    FValues.SemiMonthDay2 = std::clamp(day, FDay2Min, FDay2Max);
+    FChanged = true;
 }
 
-bool TTableSetupOptionsModel::CheckOK()
+std::optional<std::string> TTableSetupOptionsModel::Validate() const
 {
-    // The same day is fine: a first instalment may fall due on the day the loan starts.
-    if (FStartDate <= FFirstInstalmentDate)
-        return true;
-    FPrompter.ShowMessage(kStartAfterFirstMessage, TMessageType::Error, TMessageButtons::OK);
-    return false;
+    if (FFirstInstalmentDate && FValues.StartDate > *FFirstInstalmentDate)
+        return std::string("Start date cannot be later than first installment date!");
+    return std::nullopt;
+}
+
+TTableSetupOptionsModel::TResult TTableSetupOptionsModel::Apply(TQelTable& table) const
+{
+    const TTableOptions before = FromTable(table);
+    const TMoney pv = UnitsToMoney(FValues.PresentValue);
+    const bool differs =
+        before.AmortType != FValues.AmortType || before.CompoundFreq != FValues.CompoundFreq ||
+        before.DaysInYr != FValues.DaysInYr || table.PV() != pv ||
+        before.StartDate != FValues.StartDate || before.ConstantInt != FValues.ConstantInt ||
+        before.MonthEndDay != FValues.MonthEndDay ||
+        before.SemiMonthDay1 != FValues.SemiMonthDay1 ||
+        before.SemiMonthDay2 != FValues.SemiMonthDay2 || before.IntRounding != FValues.IntRounding;
+    table.SetAmortType(FValues.AmortType);
+    table.SetCompoundFreq(FValues.CompoundFreq);
+    table.SetDaysInYr(FValues.DaysInYr);
+    table.SetPV(pv);
+    table.SetStartDate(FValues.StartDate);
+    table.SetConstantInt(FValues.ConstantInt);
+    table.SetMonthEndOffset(FValues.MonthEndDay - 28);
+    table.SetSemiMonthDay1(FValues.SemiMonthDay1);
+    table.SetSemiMonthDay2(FValues.SemiMonthDay2);
+    table.SetIntRounding(FValues.IntRounding);
+    return {FChanged || differs, table.NeedsRecalc()};
 }

@@ -1,99 +1,96 @@
 #pragma once
 
-#include "QelTypes.h"
-#include "setup/Prompter.h"
+#include "TableClass.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
-// The table properties dialog without its widgets: the settings of an open table that can change
-// without building it anew, the kind's compounding rule, the semi-monthly day ranges, the
-// changed flag and the start-date check. The table window fills it from the table with the
-// setters, clears the changed flag, shows the dialog and on OK reads the values back.
+/// The values of the table properties dialog, as they are read from and written to a table.
+struct TTableOptions
+{
+    TAmortType AmortType = TAmortType::PersonalLoan;
+    TCompoundFreq CompoundFreq = TCompoundFreq::Monthly;
+    TDaysInYear DaysInYr = TDaysInYear::Days365;
+    long double PresentValue = 0; ///< currency units
+    TDate StartDate = 0;
+    bool ConstantInt = false;
+    int MonthEndDay = 31; ///< 28 ... 31
+    int SemiMonthDay1 = 1;
+    int SemiMonthDay2 = 16;
+    bool IntRounding = false;
+};
 
-/// The error when the loan would start after its first instalment.
-inline constexpr const char* kStartAfterFirstMessage =
-    "Start date cannot be later than first installment date!";
-
+/// The state and rules of the "Table Properties" dialog: the settings of an open table that can
+/// change without building it anew.
+///
+/// The mortgage kinds restrict the compounding: an American mortgage compounds monthly or at the
+/// instalment frequency, a Canadian one semi-annually. The month-end day and the semi-monthly
+/// days decide what counts as a whole or half month only with a constant interest factor, so
+/// they can be changed only while it is on. The semi-monthly days pair a day from 1 to 15 with
+/// one 13 to 16 days later, or 16 with the month's last day (31).
 class TTableSetupOptionsModel
 {
 public:
-    /// A model that asks through `prompter`, which must outlive it.
-    explicit TTableSetupOptionsModel(TPrompter& prompter) : FPrompter(prompter) {}
+    /// Fills the dialog from a table's values (the kind applies its compounding rules), with
+    /// `firstInstalmentDate` the date of row 1 (none for a table without instalments). The
+    /// changed flag is cleared afterwards.
+    void Fill(const TTableOptions& values, std::optional<TDate> firstInstalmentDate);
+    /// The values of a table, as Fill takes them.
+    [[nodiscard]] static TTableOptions FromTable(const TQelTable& table);
 
-    // ---- Values, set by the caller while filling and by the user's changes ----------------------
-
-    /// A kind chosen: its compounding rule applies (an American mortgage compounds monthly or
-    /// with the instalments, a Canadian one semi-annually). The first kind set always applies.
+    // What the user changes; each sets the changed flag as the dialog's rules say.
     void SetAmortType(TAmortType kind);
-    /// The full list's compounding, then the kind's rule; a compounding other than the one
-    /// last handled marks a change.
+    /// A choice in the full compounding list.
     void SetCompoundFreq(TCompoundFreq freq);
-    /// A row of the mortgage compounding list: Monthly or "Installment frequency".
-    void ChangeMortgageCompounding(int index);
+    /// A choice in the short list the mortgage kinds show instead (index into Compound2Items).
+    void SetCompound2Index(int index);
     void SetDaysInYr(TDaysInYear days);
-    /// Present value as a money count.
-    void SetPV(TMoney pv);
+    void SetPresentValue(long double units);
     void SetStartDate(TDate date);
     void SetIntRounding(bool on);
-    /// Checking the constant factor offers its month-end and semi-monthly days.
     void SetConstantInt(bool on);
-    /// The default month-end day, 28 to 31 (the table keeps day - 28).
+    /// Brought to 28 ... 31.
     void SetMonthEndDay(int day);
-    /// Day 1 of semi-monthly instalments, 1 to 16: Day 2 may then lie 13 to 16 days later (the
-    /// 31st alone after the 16th, the 31st standing for the month's last day) and is proposed
-    /// 15 days later.
-    void SetSMDay1(int day);
-    /// Day 2, clamped to the range Day 1 allows.
-    void SetSMDay2(int day);
-    /// The date of the table's first instalment (row 1), for the start-date check.
-    void SetFirstInstalmentDate(TDate date) { FFirstInstalmentDate = date; }
-    void ClearChanged() { FChanged = false; }
+    /// Brought to 1 ... 16; resets Day 2's range and proposes Day 2.
+    void SetSemiMonthDay1(int day);
+    /// Brought to Day 2's range.
+    void SetSemiMonthDay2(int day);
 
-    [[nodiscard]] TAmortType AmortType() const { return FAmortType; }
-    /// The selection of the full compounding list.
-    [[nodiscard]] TCompoundFreq CompoundFreq() const { return FCompoundFreq; }
-    [[nodiscard]] TDaysInYear DaysInYr() const { return FDaysInYr; }
-    [[nodiscard]] TMoney PV() const { return FPV; }
-    [[nodiscard]] TDate StartDate() const { return FStartDate; }
-    [[nodiscard]] bool IntRounding() const { return FIntRounding; }
-    [[nodiscard]] bool ConstantInt() const { return FConstantInt; }
-    [[nodiscard]] int MonthEndDay() const { return FMonthEndDay; }
-    /// The table's month-end offset: day - 28, 0 to 3.
-    [[nodiscard]] int MonthEndOffset() const { return FMonthEndDay - 28; }
-    [[nodiscard]] int SMDay1() const { return FSMDay1; }
-    [[nodiscard]] int SMDay2() const { return FSMDay2; }
-    [[nodiscard]] int SMDay2Min() const { return FSMDay1 > 15 ? 31 : FSMDay1 + 13; }
-    [[nodiscard]] int SMDay2Max() const { return FSMDay1 > 15 ? 31 : FSMDay1 + 16; }
-    /// True once anything was changed since the last ClearChanged.
+    [[nodiscard]] const TTableOptions& Values() const { return FValues; }
     [[nodiscard]] bool Changed() const { return FChanged; }
+    void ClearChanged() { FChanged = false; }
+    /// Whether the short compounding list replaces the full one (the mortgage kinds).
+    [[nodiscard]] bool Compound2Shown() const;
+    /// The short list's items and its selection.
+    [[nodiscard]] std::vector<std::string> Compound2Items() const;
+    [[nodiscard]] int Compound2Index() const;
+    /// The month-end day and semi-monthly fields are enabled only with the constant factor.
+    [[nodiscard]] bool DaysEnabled() const { return FValues.ConstantInt; }
+    [[nodiscard]] int Day2Min() const { return FDay2Min; }
+    [[nodiscard]] int Day2Max() const { return FDay2Max; }
 
-    /// The month-end and semi-monthly days are offered only with the constant factor.
-    [[nodiscard]] bool ConstantIntDaysEnabled() const { return FConstantInt; }
-    [[nodiscard]] bool MortgageCompounding() const;
-    [[nodiscard]] std::vector<TCompoundFreq> MortgageCompoundingItems() const;
-    [[nodiscard]] int MortgageCompoundingIndex() const;
+    /// "Start date cannot be later than first installment date!" when it is.
+    [[nodiscard]] std::optional<std::string> Validate() const;
 
-    /// OK: refused with the error when the start date is later than the first instalment.
-    [[nodiscard]] bool CheckOK();
+    /// What writing the values back did.
+    struct TResult
+    {
+        bool Modified = false; ///< the user changed something or the table's values changed
+        bool NeedsRecalc = false;
+    };
+    /// Writes every value through the table's setters.
+    TResult Apply(TQelTable& table) const;
 
 private:
-    void ApplyAmortType();
+    void ApplyKindRules();
 
-    TPrompter& FPrompter;
-    TAmortType FAmortType = TAmortType::CustomLoan;
-    TCompoundFreq FCompoundFreq = TCompoundFreq::Monthly;
-    TDaysInYear FDaysInYr = TDaysInYear::Days365;
-    TMoney FPV = 0;
-    TDate FStartDate = 0;
-    TDate FFirstInstalmentDate = 0;
-    bool FIntRounding = true;
-    bool FConstantInt = false;
-    int FMonthEndDay = 31;
-    int FSMDay1 = 1;
-    int FSMDay2 = 16;
+    TTableOptions FValues;
+    std::optional<TDate> FFirstInstalmentDate;
+    std::optional<TAmortType> FLastKind;
+    TCompoundFreq FLastCompound = TCompoundFreq::Monthly;
+    TDaysInYear FLastDays = TDaysInYear::Days365;
+    int FDay2Min = 14;
+    int FDay2Max = 17;
     bool FChanged = false;
-    std::optional<TAmortType> FLastAmortType;
-    std::optional<TCompoundFreq> FLastCompoundFreq;
-    std::optional<TDaysInYear> FLastDaysInYr;
 };

@@ -8,22 +8,6 @@
 #include <QLayout>
 #include <QPushButton>
 
-namespace {
-
-const QDate kDateBase(1899, 12, 30);
-
-} // namespace
-
-QDate ToQDate(TDate date)
-{
-    return kDateBase.addDays(qint64(date));
-}
-
-TDate FromQDate(const QDate& date)
-{
-    return TDate(kDateBase.daysTo(date));
-}
-
 TMoneyEdit::TMoneyEdit(QWidget* parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -119,14 +103,6 @@ void TCountSpinEdit::fixup(QString& text) const
         text = QString::number(ClampEditCount(value));
     else
         QSpinBox::fixup(text);
-}
-
-TDatePicker::TDatePicker(QWidget* parent) : QDateEdit(parent)
-{
-    setCalendarPopup(true);
-    setDisplayFormat(QString::fromStdString(FormatSettings().ShortDateFormat));
-    setMinimumDate(QDate(100, 1, 1));
-    setMaximumDate(QDate(9999, 12, 31));
 }
 
 QBoxLayout* DialogButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel,

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DateEdit.h"
 #include "QelTypes.h"
 
 #include <string>
 
-#include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -14,8 +14,6 @@ class QBoxLayout;
 class QPushButton;
 
 /// A table date as a calendar date, and back.
-[[nodiscard]] QDate ToQDate(TDate date);
-[[nodiscard]] TDate FromQDate(const QDate& date);
 
 /// A money field: shows ",0.00;(,0.00)" (thousands separators, two decimals, negatives in
 /// parentheses) and yields its value in currency units.
@@ -65,17 +63,6 @@ public:
     explicit TCountSpinEdit(QWidget* parent = nullptr);
     [[nodiscard]] QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
-};
-
-/// A drop-down date picker in the short date format.
-class TDatePicker : public QDateEdit
-{
-    Q_OBJECT
-
-public:
-    explicit TDatePicker(QWidget* parent = nullptr);
-    [[nodiscard]] TDate Value() const { return FromQDate(date()); }
-    void SetValue(TDate value) { setDate(ToQDate(value)); }
 };
 
 /// A modal dialog of the table window, fixed in size, whose Help button asks for its page.

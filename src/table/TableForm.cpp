@@ -13,9 +13,9 @@
 #include "PasswordForm.h"
 #include "SetBalanceForm.h"
 #include "TableListModels.h"
-#include "TableSetupOptionsForm.h"
 #include "Utilities.h"
 #include "nvrzListView.h"
+#include "setup/TableSetupOptionsForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,8 +9,8 @@
 #include "SetBalanceForm.h"
 #include "TableClass.h"
 #include "TableFile.h"
-#include "TableSetupOptionsForm.h"
 #include "nvrzListView.h"
+#include "setup/TableSetupOptionsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

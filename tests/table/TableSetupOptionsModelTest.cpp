@@ -1,4 +1,4 @@
-#include "table/TableSetupOptionsModel.h"
+#include "setup/TableSetupOptionsModel.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,0 +1,30 @@
+#include "DateEdit.h"
+
+#include "Utilities.h"
+
+namespace {
+
+const QDate kDateBase(1899, 12, 30);
+
+} // namespace
+
+QDate ToQDate(TDate date)
+{
+    return kDateBase.addDays(static_cast<qint64>(date));
+}
+
+TDate FromQDate(const QDate& date)
+{
+    return static_cast<TDate>(kDateBase.daysTo(date));
+}
+
+TDatePicker::TDatePicker(QWidget* parent) : QDateEdit(parent)
+{
+    setCalendarPopup(true);
+    QString format = QString::fromStdString(FormatSettings().ShortDateFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    setDisplayFormat(format);
+    setMinimumDate(QDate(100, 1, 1));
+    setMaximumDate(QDate(9999, 12, 31));
+}
