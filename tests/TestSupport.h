@@ -78,6 +78,17 @@ inline TTableSetup DefaultLoanSetup(bool constant = false)
                      Ymd(2021, 3, 1), TCompoundFreq::Monthly, constant);
 }
 
+/// 1,000.00 at 12 % repaid by three monthly instalments of 340.02 from 1 January 2021 with a
+/// constant factor (1 % a month); the last instalment brings the balance to 0.
+inline TTableSetup SmallLoanSetup()
+{
+    TTableSetup s = LoanSetup(1000, 12, 340.02L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1),
+                              Ymd(2021, 2, 1), Ymd(2021, 3, 1), TCompoundFreq::Monthly, true);
+    s.ShortDesc = "SMALL LOAN";
+    s.DurationType = TDurationType::Instalments;
+    return s;
+}
+
 /// Expects that `f` raises an exception of type E whose text is `message`.
 template <typename E, typename F> void ExpectError(F&& f, const std::string& message)
 {

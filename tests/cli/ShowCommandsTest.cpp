@@ -30,31 +30,13 @@ protected:
     std::string WriteSmallTable(const std::string& name, const std::string& password = "")
     {
         TQelDocument doc;
-        TTableSetup s = LoanSetup();
-        doc.Table.BuildFromSetup(s);
+        doc.Table.BuildFromSetup(SmallLoanSetup());
         doc.Table.SetNote(2, "paid \"late\"");
         doc.Table.SetPassword(password);
         doc.Texts[0] = "Bank\r\nof Tallyrate";
         const std::string path = (FDir / name).string();
         WriteTableFile(doc, path);
         return path;
-    }
-
-    static TTableSetup LoanSetup()
-    {
-        TTableSetup s;
-        s.ShortDesc = "SMALL LOAN";
-        s.PV = Money(1000);
-        s.NominalRate = 12;
-        s.InstalAmt = Money(340.02L);
-        s.Duration = 3;
-        s.DurationType = TDurationType::Instalments;
-        s.StartDate = Ymd(2021, 1, 1);
-        s.FirstDueDate = Ymd(2021, 2, 1);
-        s.SecondDueDate = Ymd(2021, 3, 1);
-        s.ConstantInt = true;
-        s.IntFactor = PeriodicRate(12, 12, 12);
-        return s;
     }
 
     std::filesystem::path FDir;

@@ -6,37 +6,6 @@
 
 namespace {
 
-/// A setup with its interest factor and effective rate derived as the setup dialog derives them.
-TTableSetup MakeSetup(long double pv, long double rate, long double instalment, long double years,
-                      TInstalFreq freq, TDate start, TDate first, TDate second,
-                      TCompoundFreq compound = TCompoundFreq::Monthly, bool constant = false)
-{
-    TTableSetup s;
-    s.PV = Money(pv);
-    s.NominalRate = rate;
-    s.InstalAmt = Money(instalment);
-    s.Duration = years;
-    s.InstalFreq = freq;
-    s.CompoundFreq = compound;
-    s.StartDate = start;
-    s.FirstDueDate = first;
-    s.SecondDueDate = second;
-    s.ConstantInt = constant;
-    const int days = DaysInYearValue(s.DaysInYr);
-    const long double p = PeriodsPerYear(freq, days);
-    const long double m =
-        compound == TCompoundFreq::InstalmentFreq ? p : PeriodsPerYear(compound, days);
-    s.IntFactor = PeriodicRate(rate, m, p);
-    s.EffectiveRate = EffectiveAnnualRate(m, rate);
-    return s;
-}
-
-TTableSetup DefaultLoan(bool constant = false)
-{
-    return MakeSetup(10000, 10, 322.67L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1), Ymd(2021, 2, 1),
-                     Ymd(2021, 3, 1), TCompoundFreq::Monthly, constant);
-}
-
 /// The figures of one row: date, days, interest, amount, interest to date, principal to date and
 /// balance, money in ten-thousandths.
 struct RowFigures
@@ -81,7 +50,7 @@ void ExpectInvariants(const TQelTable& table, const char* what)
 TEST(BuildFromSetup, WorkedFiguresWithAndWithoutInterestRounding)
 {
     // 10,000.00 at 12 %, monthly instalments of 332.14, constant factor: the factor is 0.01.
-    TTableSetup s = MakeSetup(10000, 12, 332.14L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1),
+    TTableSetup s = LoanSetup(10000, 12, 332.14L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1),
                               Ymd(2021, 2, 1), Ymd(2021, 3, 1), TCompoundFreq::Monthly, true);
     s.AdjustLast = false;
     TQelTable rounded;
@@ -103,7 +72,7 @@ TEST(BuildFromSetup, WorkedFiguresWithAndWithoutInterestRounding)
 TEST(BuildFromSetup, TheDefaultLoanByDayCount)
 {
     TQelTable table;
-    table.BuildFromSetup(DefaultLoan());
+    table.BuildFromSetup(DefaultLoanSetup());
     ASSERT_EQ(table.Count(), 37u);
     const TInstalment& start = table.Instalments(0);
     EXPECT_EQ(start.Date, Ymd(2021, 1, 1));
@@ -132,9 +101,9 @@ TEST(BuildFromSetup, TheDefaultLoanByDayCount)
 TEST(BuildFromSetup, TheDefaultLoanWithAConstantFactor)
 {
     TQelTable table;
-    table.BuildFromSetup(DefaultLoan(true));
+    table.BuildFromSetup(DefaultLoanSetup(true));
     for (std::size_t i = 1; i < table.Count(); ++i)
-        ASSERT_EQ(table.Instalments(i).IntFactor, DefaultLoan(true).IntFactor) << "row " << i;
+        ASSERT_EQ(table.Instalments(i).IntFactor, DefaultLoanSetup(true).IntFactor) << "row " << i;
     ExpectRows(table,
                {{1, {2021, 2, 1}, 31, 833300, 3226700, 833300, 2393400, 97606600},
                 {2, {2021, 3, 1}, 28, 813400, 3226700, 1646700, 4806700, 95193300},
@@ -143,7 +112,7 @@ TEST(BuildFromSetup, TheDefaultLoanWithAConstantFactor)
                "constant");
     ExpectInvariants(table, "constant");
 
-    TTableSetup exact = DefaultLoan(true);
+    TTableSetup exact = DefaultLoanSetup(true);
     exact.IntRounding = false;
     TQelTable unrounded;
     unrounded.BuildFromSetup(exact);
@@ -162,14 +131,14 @@ TEST(BuildFromSetup, OtherFrequencies)
         std::size_t rows;
         std::vector<RowFigures> figures;
     };
-    TTableSetup zero = MakeSetup(1200, 0, 100, 1, TInstalFreq::Monthly, Ymd(2021, 1, 1),
+    TTableSetup zero = LoanSetup(1200, 0, 100, 1, TInstalFreq::Monthly, Ymd(2021, 1, 1),
                                  Ymd(2021, 2, 1), Ymd(2021, 3, 1));
-    TTableSetup daily = MakeSetup(10000, 10, 28.5L, 1, TInstalFreq::Daily, Ymd(2021, 1, 1),
+    TTableSetup daily = LoanSetup(10000, 10, 28.5L, 1, TInstalFreq::Daily, Ymd(2021, 1, 1),
                                   Ymd(2021, 1, 2), Ymd(2021, 1, 3), TCompoundFreq::Daily);
-    TTableSetup semi = MakeSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
+    TTableSetup semi = LoanSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
                                  Ymd(2021, 1, 16), Ymd(2021, 2, 1));
     TTableSetup monthEnd =
-        MakeSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1), Ymd(2021, 1, 15),
+        LoanSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1), Ymd(2021, 1, 15),
                   Ymd(2021, 1, 31), TCompoundFreq::Monthly, true);
     monthEnd.MonthEnd = true;
     const Case cases[] = {
@@ -216,7 +185,7 @@ TEST(BuildFromSetup, OtherFrequencies)
 
 TEST(BuildFromSetup, SemiMonthlyDaysAndMonthEndDay)
 {
-    TTableSetup s = MakeSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
+    TTableSetup s = LoanSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
                               Ymd(2021, 1, 31), Ymd(2021, 1, 15));
     s.MonthEnd = true;
     TQelTable table;
@@ -228,7 +197,7 @@ TEST(BuildFromSetup, SemiMonthlyDaysAndMonthEndDay)
     EXPECT_EQ(table.MonthEndOffset(), 3);
 
     // A monthly loan takes its month-end day from its dates, then the pair becomes 1st/16th.
-    TTableSetup m = MakeSetup(10000, 10, 322.67L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1),
+    TTableSetup m = LoanSetup(10000, 10, 322.67L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1),
                               Ymd(2021, 1, 30), Ymd(2021, 2, 28));
     TQelTable monthly;
     monthly.BuildFromSetup(m);
@@ -245,7 +214,7 @@ TEST(BuildFromSetup, SemiMonthlyDaysAndMonthEndDay)
 TEST(BuildFromSetup, AShortFirstPeriodIsChargedByItsDays)
 {
     // Start 15 January, first due 1 February, constant factor on: 17 days, then the constant.
-    TTableSetup s = MakeSetup(10000, 10, 322.67L, 1, TInstalFreq::Monthly, Ymd(2021, 1, 15),
+    TTableSetup s = LoanSetup(10000, 10, 322.67L, 1, TInstalFreq::Monthly, Ymd(2021, 1, 15),
                               Ymd(2021, 2, 1), Ymd(2021, 3, 1), TCompoundFreq::Monthly, true);
     TQelTable table;
     table.BuildFromSetup(s);
@@ -259,7 +228,7 @@ TEST(BuildFromSetup, WeeklyRowsKeepSevenDaysAndTheSetupFactor)
 {
     for (const bool constant : {false, true}) {
         TTableSetup s =
-            MakeSetup(10000, 10, 100, 2, TInstalFreq::Weekly, Ymd(2021, 1, 1), Ymd(2021, 1, 8),
+            LoanSetup(10000, 10, 100, 2, TInstalFreq::Weekly, Ymd(2021, 1, 1), Ymd(2021, 1, 8),
                       Ymd(2021, 1, 15), TCompoundFreq::Monthly, constant);
         TQelTable table;
         table.BuildFromSetup(s);
@@ -274,7 +243,7 @@ TEST(BuildFromSetup, WeeklyRowsKeepSevenDaysAndTheSetupFactor)
 
 TEST(BuildFromSetup, InstalmentFrequencyCompoundingUsesTheInstalmentPeriods)
 {
-    TTableSetup s = MakeSetup(10000, 10, 322.67L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1),
+    TTableSetup s = LoanSetup(10000, 10, 322.67L, 3, TInstalFreq::Monthly, Ymd(2021, 1, 1),
                               Ymd(2021, 2, 1), Ymd(2021, 3, 1), TCompoundFreq::InstalmentFreq);
     TQelTable table;
     table.BuildFromSetup(s);
@@ -284,14 +253,14 @@ TEST(BuildFromSetup, InstalmentFrequencyCompoundingUsesTheInstalmentPeriods)
 
 TEST(BuildFromSetup, ShortDurationsStillMakeTheFirstInstalments)
 {
-    TTableSetup monthly = DefaultLoan();
+    TTableSetup monthly = DefaultLoanSetup();
     monthly.Duration = 0;
     TQelTable one;
     one.BuildFromSetup(monthly);
     EXPECT_EQ(one.Count(), 2u);
     EXPECT_EQ(one.Rows().back().Balance, 0);
 
-    TTableSetup semi = MakeSetup(10000, 10, 440, 0, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
+    TTableSetup semi = LoanSetup(10000, 10, 440, 0, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
                                  Ymd(2021, 1, 16), Ymd(2021, 2, 1));
     TQelTable two;
     two.BuildFromSetup(semi);
@@ -300,7 +269,7 @@ TEST(BuildFromSetup, ShortDurationsStillMakeTheFirstInstalments)
 
 TEST(BuildFromSetup, AFirstDueDateBeforeTheLoanDateCarriesNoInterest)
 {
-    TTableSetup s = MakeSetup(10000, 10, 322.67L, 1, TInstalFreq::Monthly, Ymd(2021, 1, 1),
+    TTableSetup s = LoanSetup(10000, 10, 322.67L, 1, TInstalFreq::Monthly, Ymd(2021, 1, 1),
                               Ymd(2020, 12, 20), Ymd(2021, 1, 20));
     TQelTable table;
     table.BuildFromSetup(s);
@@ -311,7 +280,7 @@ TEST(BuildFromSetup, AFirstDueDateBeforeTheLoanDateCarriesNoInterest)
 
 TEST(BuildFromSetup, AdjustsTheLastInstalmentToTheFutureValue)
 {
-    TTableSetup s = DefaultLoan();
+    TTableSetup s = DefaultLoanSetup();
     s.FV = Money(2500);
     TQelTable table;
     table.BuildFromSetup(s);
@@ -327,7 +296,7 @@ TEST(BuildFromSetup, AdjustsTheLastInstalmentToTheFutureValue)
 TEST(BuildFromSetup, Faults)
 {
     // Equal semi-monthly dates: a zero-day period divides by zero.
-    TTableSetup equal = MakeSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
+    TTableSetup equal = LoanSetup(10000, 10, 440, 1, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
                                   Ymd(2021, 1, 16), Ymd(2021, 1, 16));
     ExpectError<EMathError>(
         [&] {
@@ -337,7 +306,7 @@ TEST(BuildFromSetup, Faults)
         kDivisionByZero);
 
     // A balance compounding without bound leaves the money count: an invalid operation.
-    TTableSetup runaway = MakeSetup(1e9L, 999, 0, 200, TInstalFreq::Annual, Ymd(2021, 1, 1),
+    TTableSetup runaway = LoanSetup(1e9L, 999, 0, 200, TInstalFreq::Annual, Ymd(2021, 1, 1),
                                     Ymd(2022, 1, 1), Ymd(2023, 1, 1), TCompoundFreq::Annual);
     ExpectError<EMathError>(
         [&] {
@@ -347,14 +316,14 @@ TEST(BuildFromSetup, Faults)
         kInvalidOperation);
 
     TQelTable built;
-    built.BuildFromSetup(DefaultLoan());
-    EXPECT_THROW(built.BuildFromSetup(DefaultLoan()), std::logic_error);
+    built.BuildFromSetup(DefaultLoanSetup());
+    EXPECT_THROW(built.BuildFromSetup(DefaultLoanSetup()), std::logic_error);
     ExpectError<EQelError>([&] { (void)built.Instalments(37); }, "Row 37 does not exist");
 }
 
 TEST(BuildFromSetup, ATenThousandYearDailyLoanReachesBeyondTheYear9999)
 {
-    TTableSetup s = MakeSetup(10000, 0.1L, 0, 10000, TInstalFreq::Daily, Ymd(2026, 12, 12),
+    TTableSetup s = LoanSetup(10000, 0.1L, 0, 10000, TInstalFreq::Daily, Ymd(2026, 12, 12),
                               Ymd(2026, 12, 13), Ymd(2026, 12, 14), TCompoundFreq::Daily);
     s.AdjustLast = false;
     TQelTable table;
@@ -368,7 +337,7 @@ TEST(Instalment, TextsAndRecords)
 {
     FormatSettingsGuard guard;
     TQelTable table;
-    table.BuildFromSetup(DefaultLoan(true));
+    table.BuildFromSetup(DefaultLoanSetup(true));
     const TInstalment& start = table.Instalments(0);
     EXPECT_EQ(start.AmountText(), "0.00");
     EXPECT_EQ(start.InterestText(), "0.00");
@@ -406,7 +375,7 @@ TEST(Instalment, ANegativePrincipalRaisesTheBalance)
 TEST(Notes, KeptApartAndReused)
 {
     TQelTable table;
-    table.BuildFromSetup(DefaultLoan());
+    table.BuildFromSetup(DefaultLoanSetup());
     table.SetNote(3, "paid early");
     table.SetNote(5, "late");
     EXPECT_EQ(table.GetNote(3), "paid early");

@@ -9,22 +9,10 @@
 
 namespace {
 
-/// 1,000.00 at 12 % repaid by three monthly instalments of 340.02 from 1 January 2021; the
-/// factor is constant (1 % a month) and the last instalment brings the balance to 0.
 TQelTable SmallTable()
 {
-    TTableSetup s;
+    TTableSetup s = SmallLoanSetup();
     s.ShortDesc = "SMALL \"LOAN\" & CO";
-    s.PV = Money(1000);
-    s.NominalRate = 12;
-    s.InstalAmt = Money(340.02L);
-    s.Duration = 3;
-    s.DurationType = TDurationType::Instalments;
-    s.StartDate = Ymd(2021, 1, 1);
-    s.FirstDueDate = Ymd(2021, 2, 1);
-    s.SecondDueDate = Ymd(2021, 3, 1);
-    s.ConstantInt = true;
-    s.IntFactor = PeriodicRate(12, 12, 12);
     TQelTable table;
     table.BuildFromSetup(s);
     return table;
