@@ -70,7 +70,9 @@ constexpr const char* kEditUsage =
     "  insert DATE AMOUNT RATE [every=N unit=day|week|month|year until=DATE [month-end]]\n"
     "  amount ROWS AMOUNT        rate ROWS RATE         move ROW DATE\n"
     "  delete ROWS               rate-change DATE RATE  balance ROW AMOUNT\n"
-    "  title TEXT                password TEXT          note ROW TEXT\n";
+    "  title TEXT                password TEXT          note ROW TEXT\n"
+    "  set KEY=VALUE ...  table properties: kind, compound, days, pv, start, constant-int,\n"
+    "                     month-end-day, sm-day1, sm-day2, rounding (yes|no for switches)\n";
 
 const std::array<TCommand, 7> kCommands = {{
     {"edit", kEditUsage, RunEdit},

@@ -2,6 +2,7 @@
 #include "CliTable.h"
 #include "Cp1252.h"
 #include "Utilities.h"
+#include "setup/TableSetupOptionsModel.h"
 
 #include <algorithm>
 #include <map>
@@ -22,7 +23,20 @@ enum class TOpKind : std::uint8_t
     Balance,
     Title,
     Password,
-    Note
+    Note,
+    Set
+};
+
+// The table properties a "set" op changes; keys not given keep the table's values.
+struct TPropertyChanges
+{
+    std::optional<TAmortType> Kind;
+    std::optional<TCompoundFreq> Compound;
+    std::optional<TDaysInYear> Days;
+    std::optional<long double> PV;
+    std::optional<TDate> Start;
+    std::optional<bool> ConstantInt, Rounding;
+    std::optional<std::int64_t> MonthEndDay, Day1, Day2;
 };
 
 // One edit, parsed in full before the file is read.
@@ -41,6 +55,7 @@ struct TEditOp
     TRepeatUnit Unit = TRepeatUnit::Days;
     TDate Until = 0;
     bool MonthEnd = false;
+    TPropertyChanges Properties;
 };
 
 std::vector<std::string> Words(const std::string& op)
@@ -81,6 +96,94 @@ std::string RestAfter(const std::string& op, std::size_t words, const std::strin
         ++pos;
     }
     return op.substr(pos);
+}
+
+bool ParseYesNo(const std::string& key, const std::string& value)
+{
+    return ParseChoice(key, value, {"no", "yes"}) == 1;
+}
+
+void ParseProperties(const std::string& op, const std::vector<std::string>& w, TPropertyChanges& p)
+{
+    std::vector<std::string> seen;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        const auto eq = w[i].find('=');
+        if (eq == std::string::npos)
+            throw EUsageError("set takes KEY=VALUE, not \"" + w[i] + "\"");
+        const std::string key = w[i].substr(0, eq);
+        const std::string value = w[i].substr(eq + 1);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            throw EUsageError("repeated key \"" + key + "\" in \"" + op + "\"");
+        seen.push_back(key);
+        if (key == "kind") {
+            p.Kind = static_cast<TAmortType>(
+                ParseChoice(key, value, {"american", "canadian", "personal", "car", "custom"}));
+        } else if (key == "compound") {
+            p.Compound = static_cast<TCompoundFreq>(
+                ParseChoice(key, value,
+                            {"daily", "weekly", "bi-weekly", "semi-monthly", "monthly", "quarterly",
+                             "semi-annual", "annual", "installment"}));
+        } else if (key == "days") {
+            p.Days = static_cast<TDaysInYear>(ParseChoice(key, value, {"360", "364", "365"}));
+        } else if (key == "pv") {
+            p.PV = RoundDecimals(2, ParseNumber(key, value));
+        } else if (key == "start") {
+            p.Start = ParseIsoDate(key, value);
+        } else if (key == "constant-int") {
+            p.ConstantInt = ParseYesNo(key, value);
+        } else if (key == "rounding") {
+            p.Rounding = ParseYesNo(key, value);
+        } else if (key == "month-end-day") {
+            p.MonthEndDay = ParseInteger(key, value, INT32_MIN, INT32_MAX);
+        } else if (key == "sm-day1") {
+            p.Day1 = ParseInteger(key, value, INT32_MIN, INT32_MAX);
+        } else if (key == "sm-day2") {
+            p.Day2 = ParseInteger(key, value, INT32_MIN, INT32_MAX);
+        } else {
+            throw EUsageError("unknown key \"" + key + "\" in \"" + op + "\"");
+        }
+    }
+}
+
+// The properties dialog filled from the table, the given fields changed as a user would change
+// them, and its values written back: the kind's compounding rule after the compounding, the
+// days only while the constant factor is on, day 2 proposed again only when day 1 changes.
+void SetProperties(TQelTable& table, const TPropertyChanges& p)
+{
+    TTableSetupOptionsModel model;
+    const std::optional<TDate> firstInstalment =
+        table.Count() > 1 ? std::optional<TDate>(table.GetDate(1)) : std::nullopt;
+    model.Fill(TTableSetupOptionsModel::FromTable(table), firstInstalment);
+    if (p.ConstantInt)
+        model.SetConstantInt(*p.ConstantInt);
+    if (p.Compound)
+        model.SetCompoundFreq(*p.Compound);
+    if (p.Kind)
+        model.SetAmortType(*p.Kind);
+    if (p.Days)
+        model.SetDaysInYr(*p.Days);
+    if (p.PV)
+        model.SetPresentValue(*p.PV);
+    if (p.Start)
+        model.SetStartDate(*p.Start);
+    if (p.Rounding)
+        model.SetIntRounding(*p.Rounding);
+    const auto clampInt = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    if (model.DaysEnabled()) {
+        if (p.MonthEndDay)
+            model.SetMonthEndDay(clampInt(*p.MonthEndDay));
+        if (p.Day1 && clampInt(*p.Day1) != model.Values().SemiMonthDay1)
+            model.SetSemiMonthDay1(clampInt(*p.Day1));
+        if (p.Day2)
+            model.SetSemiMonthDay2(clampInt(*p.Day2));
+    }
+    model.ApplyKindRules();
+    if (const auto refusal = model.Validate())
+        throw TRefusal(*refusal);
+    if (model.Apply(table).NeedsRecalc)
+        table.Recalculate(1);
 }
 
 TEditOp ParseOp(const std::string& op)
@@ -165,6 +268,11 @@ TEditOp ParseOp(const std::string& op)
         e.Kind = TOpKind::Note;
         e.Row = ParseRow(what, w[1]);
         e.Text = RestAfter(op, 2, name);
+    } else if (name == "set") {
+        if (w.size() < 2)
+            throw EUsageError(what + " needs KEY=VALUE");
+        e.Kind = TOpKind::Set;
+        ParseProperties(op, w, e.Properties);
     } else {
         throw EUsageError("unknown edit op \"" + name + "\"");
     }
@@ -240,6 +348,9 @@ void RunOp(TQelTable& t, const TEditOp& e)
         if (!IsStorablePassword(e.Text))
             throw TRefusal(kPasswordCharsetMessage);
         t.SetPassword(e.Text);
+        break;
+    case TOpKind::Set:
+        SetProperties(t, e.Properties);
         break;
     case TOpKind::Note:
         if (e.Row >= t.Count())

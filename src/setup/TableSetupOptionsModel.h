@@ -82,9 +82,11 @@ public:
     /// Writes every value through the table's setters.
     TResult Apply(TQelTable& table) const;
 
-private:
+    /// The compounding the kind imposes: an American mortgage compounds monthly or at the
+    /// instalment frequency, a Canadian one semi-annually.
     void ApplyKindRules();
 
+private:
     TTableOptions FValues;
     std::optional<TDate> FFirstInstalmentDate;
     std::optional<TAmortType> FLastKind;

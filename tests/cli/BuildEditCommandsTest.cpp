@@ -184,6 +184,41 @@ TEST_F(BuildEditCommandsTest, EditRunsEachOpWithItsRecalculation)
     EXPECT_TRUE(sawNewRate);
 }
 
+TEST_F(BuildEditCommandsTest, EditSetsTablePropertiesAsTheDialogDoes)
+{
+    const std::string loan = DefaultLoanFile();
+    ASSERT_EQ(RunCliForTest({"edit", loan, "-o", Path("set.qel"),
+                             "set sm-day1=5 kind=american compound=weekly constant-int=yes "
+                             "month-end-day=31 pv=12000 rounding=no"})
+                  .Code,
+              0);
+    const json t = Show(Path("set.qel"));
+    EXPECT_EQ(t["kind"], "American Mortgage");
+    // The mortgage's rule turns weekly compounding into the instalment frequency.
+    EXPECT_EQ(t["compounding"], "Installment frequency");
+    EXPECT_EQ(t["constant_interest"], true);
+    EXPECT_EQ(t["interest_rounding"], false);
+    EXPECT_EQ(t["month_end_day"], 31);
+    EXPECT_EQ(t["semi_month_day1"], 5);
+    EXPECT_EQ(t["semi_month_day2"], 20);
+    EXPECT_EQ(t["rows"][0]["balance"], "12000.0000");
+    // Recalculated: a whole month at the constant factor, interest kept to four decimals.
+    EXPECT_EQ(t["rows"][1]["interest"], "100.0000");
+    EXPECT_EQ(t["rows"][2]["interest"], "98.1444");
+
+    // Without the constant factor the days are not offered and stay as they were.
+    ASSERT_EQ(RunCliForTest({"edit", loan, "-o", Path("days.qel"), "set sm-day1=5"}).Code, 0);
+    EXPECT_EQ(Show(Path("days.qel"))["semi_month_day1"], 1);
+
+    const TCliRun late = RunCliForTest({"edit", loan, "-o", Path("x.qel"), "set start=2021-03-01"});
+    EXPECT_EQ(late.Code, 1);
+    EXPECT_EQ(late.Err, "tallyrate-cli: Start date cannot be later than first installment date!\n");
+    const TCliRun repeated = RunCliForTest({"edit", loan, "-o", Path("x.qel"), "set pv=1 pv=2"});
+    EXPECT_EQ(repeated.Code, 2);
+    EXPECT_EQ(repeated.Err, "tallyrate-cli: repeated key \"pv\" in \"set pv=1 pv=2\"\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("x.qel")));
+}
+
 TEST_F(BuildEditCommandsTest, EditRefusesAndWritesNothing)
 {
     const std::string loan = DefaultLoanFile();
