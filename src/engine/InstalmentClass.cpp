@@ -115,5 +115,5 @@ std::string TInstalment::NominalRateText() const
 
 std::string TInstalment::IntFactorText() const
 {
-    return GeneralText(IntFactor * 100) + "%";
+    return FactorText(IntFactor);
 }

@@ -379,6 +379,11 @@ std::string GeneralText(long double value)
     return ReplaceDecimalPoint(std::move(text));
 }
 
+std::string FactorText(long double factor)
+{
+    return GeneralText(factor * 100) + "%";
+}
+
 std::string DateText(TDate date)
 {
     const TYmd ymd = DecodeDate(date);

@@ -172,6 +172,9 @@ void SetFormatSettings(const TFormatSettings& settings);
 /// The general number format: shortest form with at most 15 significant digits, no thousands
 /// separator, the locale's decimal separator; exponents as "1E-5".
 [[nodiscard]] std::string GeneralText(long double value);
+/// An interest factor (a fraction) as a percentage: factor * 100 in the general format followed
+/// by "%" (0.00833… gives "0.833333333333333%").
+[[nodiscard]] std::string FactorText(long double factor);
 /// A date in the locale's short date format, four-digit years (or more).
 [[nodiscard]] std::string DateText(TDate date);
 /// A date as ISO 8601 "yyyy-mm-dd" (five-digit years after 9999).

@@ -67,7 +67,7 @@ void WriteSummary(TOutputBuffer& out, const TExportInput& in)
     Line(out, "Duration:,", t.DurationText());
 }
 
-void WriteRow(TOutputBuffer& out, std::size_t index, const TInstalment& r)
+void WriteRow(TOutputBuffer& out, TRateTextCache& texts, std::size_t index, const TInstalment& r)
 {
     std::string line = std::to_string(index);
     line += ',';
@@ -80,9 +80,9 @@ void WriteRow(TOutputBuffer& out, std::size_t index, const TInstalment& r)
         line += MoneyNumberText(value);
     }
     line += ',';
-    line += WithPoint(r.NominalRateText());
+    line += WithPoint(texts.Rate(r.NominalRate));
     line += ',';
-    line += WithPoint(r.IntFactorText());
+    line += WithPoint(texts.Factor(r.IntFactor));
     line += "\r\n";
     out.Append(line);
 }
@@ -97,14 +97,15 @@ void WriteSchedule(TOutputBuffer& out, const TExportInput& in)
     }
     Line(out, header, "");
     const auto& rows = in.Table->Rows();
+    TRateTextCache texts;
     if (in.AllRows) {
         for (std::size_t i = 0; i < rows.size(); ++i)
-            WriteRow(out, i, rows[i]);
+            WriteRow(out, texts, i, rows[i]);
         return;
     }
     for (const auto& [first, last] : in.SelectedRanges)
         for (std::size_t i = first; i <= last && i < rows.size(); ++i)
-            WriteRow(out, i, rows[i]);
+            WriteRow(out, texts, i, rows[i]);
 }
 
 void WriteNote(TOutputBuffer& out, std::string_view heading, const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Errors.h"
+#include "Utilities.h"
 
 #include <charconv>
 #include <ostream>
@@ -31,6 +32,26 @@ void ExportToFile(const std::string& fileName, bool xml, const TExportInput& inp
     else
         WriteCsv(out, input);
     file.Commit();
+}
+
+const std::string& TRateTextCache::Rate(long double rate)
+{
+    if (!FHasRate || rate != FRate) {
+        FRate = rate;
+        FRateText = RateText(rate);
+        FHasRate = true;
+    }
+    return FRateText;
+}
+
+const std::string& TRateTextCache::Factor(long double factor)
+{
+    if (!FHasFactor || factor != FFactor) {
+        FFactor = factor;
+        FFactorText = FactorText(factor);
+        FHasFactor = true;
+    }
+    return FFactorText;
 }
 
 std::vector<std::string> NoteLines(const std::string& text)

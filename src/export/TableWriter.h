@@ -75,6 +75,26 @@ private:
     std::string FBuffer;
 };
 
+/// The rate and factor texts of consecutive rows. A schedule repeats the same few rates and
+/// factors row after row, and formatting an extended value is the costliest part of a row, so
+/// the last text of each is kept and reused while the value stays the same.
+class TRateTextCache
+{
+public:
+    /// RateText of a nominal rate.
+    const std::string& Rate(long double rate);
+    /// FactorText of an interest factor.
+    const std::string& Factor(long double factor);
+
+private:
+    bool FHasRate = false;
+    bool FHasFactor = false;
+    long double FRate = 0;
+    long double FFactor = 0;
+    std::string FRateText;
+    std::string FFactorText;
+};
+
 /// Writes the export as comma-separated text: the summary as label/value lines, the schedule as
 /// a caption line and one line per row, the notes as a heading and their quoted lines. Lines end
 /// in CR LF; numbers always use "." whatever the locale, so no number splits into two fields.

@@ -104,7 +104,7 @@ void WriteSummary(TOutputBuffer& out, const TExportInput& in)
     out.Append(s);
 }
 
-void WriteRow(TOutputBuffer& out, std::size_t index, const TInstalment& r)
+void WriteRow(TOutputBuffer& out, TRateTextCache& texts, std::size_t index, const TInstalment& r)
 {
     std::string s = "<Instalment>\r\n";
     Element(s, "Number", std::to_string(index));
@@ -117,8 +117,8 @@ void WriteRow(TOutputBuffer& out, std::size_t index, const TInstalment& r)
     Element(s, "PrincToDate", r.PrincToDateText());
     Element(s, "PaidToDate", r.TotalToDateText());
     Element(s, "Balance", r.BalanceText());
-    Element(s, "NominalRate", r.NominalRateText());
-    Element(s, "IntFactor", r.IntFactorText());
+    Element(s, "NominalRate", texts.Rate(r.NominalRate));
+    Element(s, "IntFactor", texts.Factor(r.IntFactor));
     s += "</Instalment>\r\n";
     out.Append(s);
 }
@@ -131,13 +131,14 @@ void WriteSchedule(TOutputBuffer& out, const TExportInput& in)
     s += "</Columns>\r\n";
     out.Append(s);
     const auto& rows = in.Table->Rows();
+    TRateTextCache texts;
     if (in.AllRows) {
         for (std::size_t i = 0; i < rows.size(); ++i)
-            WriteRow(out, i, rows[i]);
+            WriteRow(out, texts, i, rows[i]);
     } else {
         for (const auto& [first, last] : in.SelectedRanges)
             for (std::size_t i = first; i <= last && i < rows.size(); ++i)
-                WriteRow(out, i, rows[i]);
+                WriteRow(out, texts, i, rows[i]);
     }
     Tag(out, "</Instalments>");
 }

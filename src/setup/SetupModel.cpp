@@ -635,7 +635,7 @@ std::string TSetupModel::EffectiveRateText() const
 
 std::string TSetupModel::IntFactorText() const
 {
-    return GeneralText(FIntFactor * 100) + "%";
+    return FactorText(FIntFactor);
 }
 
 std::string TSetupModel::PrincipalText() const
