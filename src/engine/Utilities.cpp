@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr long double kTwoTo63 = 9223372036854775808.0L;
-
 [[noreturn]] void RaiseNotFinite(long double x)
 {
     throw EMathError(std::isnan(x) ? kInvalidOperation : kOverflow);
@@ -65,11 +63,6 @@ void AppendNumber(std::string& out, std::int64_t value, int minDigits)
 
 } // namespace
 
-long double Round(long double x)
-{
-    return std::rintl(x);
-}
-
 long double RoundDecimals(int decimals, long double x)
 {
     if (decimals == 0)
@@ -78,16 +71,6 @@ long double RoundDecimals(int decimals, long double x)
     for (int i = 0; i < decimals; ++i)
         p *= 10;
     return Round(x * p) / p;
-}
-
-TMoney RoundMoney(long double count)
-{
-    const long double r = std::rintl(count);
-    // Rounding a value that the count cannot hold is an invalid operation, as is a NaN; the
-    // comparison is false for NaN.
-    if (!(r >= -kTwoTo63 && r < kTwoTo63))
-        throw EMathError(kInvalidOperation);
-    return static_cast<TMoney>(r);
 }
 
 void RaiseInvalidOperation()

@@ -8,8 +8,27 @@
 // ---------------------------------------------------------------------------------------------
 // Rounding and checked arithmetic
 
+/// Raises "Invalid floating point operation".
+[[noreturn]] void RaiseInvalidOperation();
+
+/// The x87 store-integer instruction: rounds in the unit's mode, which the program never changes
+/// from nearest-even, in one step. (A C++ cast would switch the unit to truncation and back,
+/// which costs more than the rounding itself.) The caller makes sure the value fits.
+[[nodiscard]] inline std::int64_t StoreRoundedInt64(long double x)
+{
+    std::int64_t result;
+    asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
+    return result;
+}
+
 /// Round to the nearest integer, ties to even (2.5 gives 2, 3.5 gives 4).
-[[nodiscard]] long double Round(long double x);
+[[nodiscard]] inline long double Round(long double x)
+{
+    // Below 2^62 the integer store rounds exactly as the round instruction would, faster.
+    if (x > -4611686018427387904.0L && x < 4611686018427387904.0L)
+        return static_cast<long double>(StoreRoundedInt64(x));
+    return __builtin_rintl(x);
+}
 
 /// Round to `decimals` places, ties to even at the last kept place: Round(x * p) / p with
 /// p = 10^decimals built by repeated multiplication.
@@ -17,10 +36,14 @@
 
 /// Store a money result: round the count to the nearest ten-thousandth, ties to even. A value
 /// that does not fit the 64-bit count (or is not finite) is an invalid operation.
-[[nodiscard]] TMoney RoundMoney(long double count);
-
-/// Raises "Invalid floating point operation".
-[[noreturn]] void RaiseInvalidOperation();
+[[nodiscard]] inline TMoney RoundMoney(long double count)
+{
+    // Every value from -2^63 to 2^63 - 1 rounds into the count; 2^63 - 0.5, the next value up,
+    // rounds to 2^63, which does not fit. The comparison is false for NaN.
+    if (!(count >= -9223372036854775808.0L && count <= 9223372036854775807.0L))
+        RaiseInvalidOperation();
+    return StoreRoundedInt64(count);
+}
 
 /// Round(a + b) on two money counts. The extended sum of two counts is exact whenever it fits a
 /// count, so it is taken on the integers directly; a sum outside the count is the invalid

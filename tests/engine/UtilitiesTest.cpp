@@ -149,7 +149,14 @@ TEST(Rounding, MoneyOutsideTheCountIsAnInvalidOperation)
                             kInvalidOperation);
     ExpectError<EMathError>([] { (void)RoundMoney(std::numeric_limits<long double>::infinity()); },
                             kInvalidOperation);
+    // 2^63 - 0.5 lies exactly between 2^63 - 1 and 2^63 and rounds to the even one, too large.
+    ExpectError<EMathError>([] { (void)RoundMoney(9223372036854775807.5L); }, kInvalidOperation);
+    EXPECT_EQ(RoundMoney(9223372036854775807.0L), std::numeric_limits<TMoney>::max());
+    EXPECT_EQ(RoundMoney(-9223372036854775807.5L), std::numeric_limits<TMoney>::min());
     EXPECT_EQ(RoundMoney(-9223372036854775808.0L), std::numeric_limits<TMoney>::min());
+    EXPECT_EQ(Round(4611686018427387903.5L), 4611686018427387904.0L);
+    EXPECT_EQ(Round(-0.5L), 0);
+    EXPECT_EQ(Round(1e30L), 1e30L);
 }
 
 TEST(Rounding, CheckedDivisionRaisesTheFault)
