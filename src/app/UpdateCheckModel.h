@@ -51,7 +51,7 @@ public:
 
 /// Whether `latest` is a newer version than `own`: the texts are compared byte by byte from the
 /// left, as unsigned characters, and a text that is the beginning of a longer one is the
-/// smaller. No numbers are read, so "10.0.0.0" is older than "1.4.2.0", an empty answer is
+/// smaller. No numbers are read, so "1.10.0.0" is older than "1.9.0.0", an empty answer is
 /// never newer, and the own version followed by a line break is newer.
 [[nodiscard]] bool IsNewerVersion(const std::string& latest, const std::string& own);
 

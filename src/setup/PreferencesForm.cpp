@@ -73,7 +73,7 @@ TfmAppPreferences::TfmAppPreferences(const QString& fileLocation, QWidget* paren
     dtDefaultFileLocn->setWhatsThis(
         QStringLiteral("The folders of the computer. Choosing one puts its path in the field "
                        "above."));
-    dtDefaultFileLocn->setMinimumSize(360, 300);
+    dtDefaultFileLocn->setMinimumSize(440, 320);
     auto* laFolders = new QLabel(QStringLiteral("&Folders:"), page);
     laFolders->setBuddy(dtDefaultFileLocn);
 
@@ -95,7 +95,9 @@ TfmAppPreferences::TfmAppPreferences(const QString& fileLocation, QWidget* paren
     setTabOrder(dtDefaultFileLocn, edDefaultFileLocn);
     dtDefaultFileLocn->setFocus();
 
-    connect(dtDefaultFileLocn->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    // Selections only: the tree makes its first folder current, unselected, when it gets the
+    // focus, and that must not count as a choice.
+    connect(dtDefaultFileLocn->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfmAppPreferences::dtDefaultFileLocnChange);
     connect(edDefaultFileLocn, &QLineEdit::textChanged, this, [this](const QString& text) {
         FModel.SetPath(text.toStdString());
@@ -123,9 +125,9 @@ bool TfmAppPreferences::SelectFolder(const QString& path)
 
 void TfmAppPreferences::dtDefaultFileLocnChange()
 {
-    const QModelIndex index = dtDefaultFileLocn->currentIndex();
-    if (index.isValid())
-        edDefaultFileLocn->setText(QDir::toNativeSeparators(FFolders->filePath(index)));
+    const QModelIndexList selected = dtDefaultFileLocn->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        edDefaultFileLocn->setText(QDir::toNativeSeparators(FFolders->filePath(selected.front())));
 }
 
 void TfmAppPreferences::bbOKClick()
