@@ -4,24 +4,24 @@
 #include "AppPrompter.h"
 #include "HelpForm.h"
 #include "PasswordForm.h"
+#include "SetupFile.h"
+#include "UpdateCheck.h"
 #include "Utilities.h"
+#include "setup/PreferencesForm.h"
 #include "setup/TableSetupForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 
@@ -81,8 +81,7 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
 
     FRecentFiles.Load();
     RebuildReopenMenu();
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
-    FDefaultFolder = settings.value(QStringLiteral("Preferences/FileLocation")).toString();
+    FDefaultFolder = QString::fromStdString(TSettingsFileLocation().FileLocation());
     FCommandsShown = true;
     UpdateTableCommands();
     resize(1024, 700);
@@ -147,7 +146,6 @@ void TfmMain::BuildActions()
     miInstallDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     miInstallSetBal = MakeAction(this, "miInstallSetBal", QStringLiteral("&Bring balance to..."));
     miCheckForUpdates = MakeAction(this, "miCheckForUpdates", QStringLiteral("Check for &updates"));
-    miCheckForUpdates->setEnabled(false);
     mnHContent = MakeAction(this, "mnHContent", QStringLiteral("&Contents"));
     mnHContent->setShortcut(QKeySequence::HelpContents);
     mnTechSupp = MakeAction(this, "mnTechSupp", QStringLiteral("&Technical Support on the Web"));
@@ -160,6 +158,8 @@ void TfmMain::BuildActions()
     sbTablePrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
 
     connect(acAppExit, &QAction::triggered, this, &QWidget::close);
+    connect(acAppPreferences, &QAction::triggered, this, &TfmMain::acAppPreferencesExecute);
+    connect(miCheckForUpdates, &QAction::triggered, this, &TfmMain::miCheckForUpdatesClick);
     connect(acTableNew, &QAction::triggered, this, [this] { NewTable(QString()); });
     connect(acTableOpen, &QAction::triggered, this, &TfmMain::acTableOpenExecute);
     connect(acTableDuplicate, &QAction::triggered, this, &TfmMain::Duplicate);
@@ -199,16 +199,10 @@ void TfmMain::BuildActions()
             [this] { OnActive([](TfmTable* w) { w->BringBalanceTo(); }); });
     connect(mnHContent, &QAction::triggered, this,
             [this] { ShowHelp(QStringLiteral("index.html")); });
-    connect(mnTechSupp, &QAction::triggered, this, [] {
-        const QString url =
-            QString::fromStdString(ApplicationFolder()) + QStringLiteral("Support.url");
-        Guarded(nullptr, [&] {
-            QFile file(url);
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error(url.toStdString() + " is not found or not available");
-            for (const QByteArray& line : file.readAll().split('\n'))
-                if (line.trimmed().toUpper().startsWith("URL="))
-                    QDesktopServices::openUrl(QUrl(QString::fromUtf8(line.trimmed().mid(4))));
+    connect(mnTechSupp, &QAction::triggered, this, [this] {
+        Guarded(this, [] {
+            OpenInternetShortcut(QString::fromStdString(ProgramDataFolder()) +
+                                 QStringLiteral("Support.url"));
         });
     });
     connect(mnHAbout, &QAction::triggered, this, [this] { ShowAbout(false); });
@@ -555,6 +549,26 @@ void TfmMain::Duplicate()
         delete created;
     }
     UpdateTableCommands();
+}
+
+void TfmMain::acAppPreferencesExecute()
+{
+    TfmAppPreferences dialog(FDefaultFolder, this);
+    connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
+    dialog.exec();
+    if (dialog.Changed())
+        FDefaultFolder = dialog.FileLocation();
+}
+
+void TfmMain::miCheckForUpdatesClick()
+{
+    Guarded(this, [this] {
+        TNetworkVersionSource network;
+        TVersionSource& source = FVersionSource ? *FVersionSource : network;
+        if (CheckForUpdates(source, Prompter()))
+            OpenInternetShortcut(QString::fromStdString(ProgramDataFolder()) +
+                                 QString::fromLatin1(kInstallShortcutName));
+    });
 }
 
 void TfmMain::CloseAll()

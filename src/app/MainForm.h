@@ -16,6 +16,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolButton;
 class THelpForm;
+class TVersionSource;
 
 /// The main window: a multiple-document area holding one window per open table, the menus,
 /// the toolbar and the commands that act on the active table window, and the recent files.
@@ -38,6 +39,15 @@ public:
     /// The setup a new table is built from; empty when the user cancelled. Given the setup file
     /// to start from (empty for New).
     std::function<std::optional<TTableSetup>(QWidget*, const QString&)> SetupWizard;
+
+    /// Where the update check reads the latest version from (not owned); nullptr: the maker's
+    /// web server.
+    void SetVersionSource(TVersionSource* source) { FVersionSource = source; }
+
+    /// Shows the application preferences; a new default folder applies from then on.
+    void acAppPreferencesExecute();
+    /// Asks the web server for the latest version and offers the update instructions.
+    void miCheckForUpdatesClick();
 
     void NewTable(const QString& setupFile);
     bool OpenTable(const QString& fileName);
@@ -119,6 +129,7 @@ private:
     QString FDefaultFolder;
     QStringList FCommandLine;
     QPointer<THelpForm> FHelp;
+    TVersionSource* FVersionSource = nullptr;
     std::vector<QAction*> FTableOnly;
     std::uint16_t FTableCounter = 0;
     bool FClosingLast = false;

@@ -1,0 +1,60 @@
+#include "UpdateCheck.h"
+
+#include "AppPrompter.h"
+#include "Errors.h"
+
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+TNetworkVersionSource::TNetworkVersionSource(QString host, int port, int timeoutMs)
+    : FHost(std::move(host)), FPort(port), FTimeoutMs(timeoutMs)
+{}
+
+std::string TNetworkVersionSource::DownloadLatestVersion()
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(FHost);
+    url.setPort(FPort);
+    url.setPath(QString::fromLatin1(kLatestVersionPath));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+
+    TBusyCursor busy;
+    QNetworkAccessManager manager;
+    const std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(FTimeoutMs);
+    // The command waits for its answer: no clicks or keys reach the windows meanwhile, so no
+    // second check and no closing window can start inside this one.
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        reply->abort();
+        throw EQelError("The connection to " + FHost.toStdString() + " timed out");
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw EQelError(reply->errorString().toStdString());
+    const QByteArray body = reply->readAll();
+    return std::string(body.constData(), std::size_t(body.size()));
+}
+
+void OpenInternetShortcut(const QString& path)
+{
+    const QString address = QString::fromStdString(InternetShortcutUrl(path.toStdString()));
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        throw EQelError("Unable to open " + address.toStdString());
+}

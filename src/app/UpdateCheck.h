@@ -1,0 +1,30 @@
+#pragma once
+
+#include "UpdateCheckModel.h"
+
+#include <QString>
+
+/// The latest version from the maker's web server: a plain HTTP GET of kLatestVersionPath,
+/// following redirections. The program waits for the answer as the user asked for it, with the
+/// busy cursor; the window keeps repainting but takes no input meanwhile. Raises with the
+/// network's error text on a failure, an HTTP error status or when no answer came in time.
+class TNetworkVersionSource final : public TVersionSource
+{
+public:
+    /// How long the whole request may take, in milliseconds.
+    static constexpr int kDefaultTimeoutMs = 30000;
+
+    explicit TNetworkVersionSource(QString host = QString::fromLatin1(kUpdateServerHost),
+                                   int port = kUpdateServerPort, int timeoutMs = kDefaultTimeoutMs);
+
+    [[nodiscard]] std::string DownloadLatestVersion() override;
+
+private:
+    QString FHost;
+    int FPort;
+    int FTimeoutMs;
+};
+
+/// Opens the address of an Internet shortcut file (".url") with the user's browser. Raises
+/// when the file is missing, names no address, or the address cannot be opened.
+void OpenInternetShortcut(const QString& path);
