@@ -63,7 +63,7 @@ QDoubleSpinBox* AmountEdit(QWidget* parent, const char* name, const char* help)
     edit->setGroupSeparatorShown(true);
     edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setAlignment(Qt::AlignRight);
-    edit->setMinimumWidth(120);
+    edit->setFixedWidth(130);
     return edit;
 }
 
@@ -137,7 +137,8 @@ TfmCSVOptions::TfmCSVOptions(QWidget* parent) : TEditDialog(parent, QStringLiter
     reDetails->setWhatsThis(QStringLiteral("The accounts and categories the payments go to."));
     reDetails->setReadOnly(true);
     reDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    reDetails->setTabStopDistance(140);
+    reDetails->setTabStopDistance(120);
+    reDetails->setLineWrapMode(QTextEdit::NoWrap);
     (new QVBoxLayout(paConfirmation))->addWidget(reDetails);
     for (QWidget* page : {paPI, paPMI, paTax, paInsurance, paConfirmation})
         paPages->addWidget(page);
@@ -249,6 +250,7 @@ void TfmCSVOptions::BuildPMIPage()
     nePMILastPmtNo->setRange(0, 9999999);
     nePMILastPmtNo->setButtonSymbols(QAbstractSpinBox::NoButtons);
     nePMILastPmtNo->setAlignment(Qt::AlignRight);
+    nePMILastPmtNo->setFixedWidth(130);
     edPMICategory = Edit(paPMI, "edPMICategory", "The expense category of the premium.");
     edPMIPayee = Edit(paPMI, "edPMIPayee", "Who receives the premium.");
     auto* form = new QFormLayout(paPMI);
