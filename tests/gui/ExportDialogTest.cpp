@@ -13,52 +13,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
-#include <memory>
-
 namespace {
-
-void SelectRows(TnvrzListView* list, std::initializer_list<int> rows)
-{
-    auto* sel = list->selectionModel();
-    sel->clearSelection();
-    for (int row : rows)
-        sel->select(list->model()->index(row, 0),
-                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-/// Runs `action` on the next modal dialog of type D once it is shown; a dialog the action
-/// leaves open is cancelled, so a failed check cannot hang the test.
-template <typename D> void OnDialog(std::function<void(D*)> action, bool* ran = nullptr)
-{
-    auto attempts = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (++*attempts < 300)
-                QTimer::singleShot(10, *poll);
-            return;
-        }
-        QPointer<D> guard(dialog);
-        if (ran)
-            *ran = true;
-        action(dialog);
-        if (guard && guard->isVisible())
-            guard->reject();
-        *poll = nullptr; // break the cycle
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 std::string FileText(const QString& path)
 {
@@ -76,22 +38,10 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-struct TMain
+struct TMain : TMainWithTable
 {
-    TMain()
-    {
-        Form.SetShowSplash(false);
-        Form.SetupWizard = [](QWidget*, const QString&) { return SmallSetup(); };
-        Form.show();
-        Form.NewTable(QString());
-        Window = Form.ActiveTableWindow();
-        Window->PageControl->setCurrentWidget(Window->tsInstalments);
-    }
-    TQelTable& Table() const { return *Window->Table(); }
-    TfmMain Form;
-    TfmTable* Window = nullptr;
+    TMain() { Window->PageControl->setCurrentWidget(Window->tsInstalments); }
 };
-
 } // namespace
 
 class ExportDialogTest : public QObject
