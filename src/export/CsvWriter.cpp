@@ -2,6 +2,8 @@
 
 #include "Utilities.h"
 
+#include <algorithm>
+
 namespace {
 
 // Rates and factors come from the display texts, whose decimal separator follows the locale; a
@@ -28,6 +30,12 @@ std::string Quoted(const std::string& text)
     }
     quoted += '"';
     return quoted;
+}
+
+// A text field quoted only when it would otherwise break the line into other fields or lines.
+std::string Field(const std::string& text)
+{
+    return text.find_first_of(",\"\r\n") == std::string::npos ? text : Quoted(text);
 }
 
 const char* YesNo(bool value)
@@ -87,6 +95,20 @@ void WriteRow(TOutputBuffer& out, TRateTextCache& texts, std::size_t index, cons
     out.Append(line);
 }
 
+// Calls `write` with the index of every row the schedule section holds, in list order.
+template <typename F> void ForEachRow(const TExportInput& in, F&& write)
+{
+    const std::size_t count = in.Table->Count();
+    if (in.AllRows) {
+        for (std::size_t i = 0; i < count; ++i)
+            write(i);
+        return;
+    }
+    for (const auto& [first, last] : in.SelectedRanges)
+        for (std::size_t i = first; i <= last && i < count; ++i)
+            write(i);
+}
+
 void WriteSchedule(TOutputBuffer& out, const TExportInput& in)
 {
     std::string header;
@@ -98,14 +120,56 @@ void WriteSchedule(TOutputBuffer& out, const TExportInput& in)
     Line(out, header, "");
     const auto& rows = in.Table->Rows();
     TRateTextCache texts;
-    if (in.AllRows) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            WriteRow(out, texts, i, rows[i]);
-        return;
-    }
-    for (const auto& [first, last] : in.SelectedRanges)
-        for (std::size_t i = first; i <= last && i < rows.size(); ++i)
-            WriteRow(out, texts, i, rows[i]);
+    ForEachRow(in, [&](std::size_t i) { WriteRow(out, texts, i, rows[i]); });
+}
+
+std::string Replaced(std::string text, std::string_view placeholder, const std::string& value)
+{
+    for (auto pos = text.find(placeholder); pos != std::string::npos;
+         pos = text.find(placeholder, pos + value.size()))
+        text.replace(pos, placeholder.size(), value);
+    return text;
+}
+
+void WriteTransactions(TOutputBuffer& out, const TExportInput& in)
+{
+    const TAccountingOptions& a = *in.Accounting;
+    const auto& rows = in.Table->Rows();
+    const std::string count = std::to_string(rows.empty() ? 0 : rows.size() - 1);
+    const std::string description = Replaced(a.Description, "[pmtCnt]", count);
+    const std::string paying = ',' + Field(a.PayingAccount) + ',' + Field(a.PaymentCategory);
+    Line(out,
+         "Date,Number,Description,Paying account,Payment category,Account,Category,Payee,Amount",
+         "");
+    ForEachRow(in, [&](std::size_t index) {
+        // Row 0 is the loan start, not a payment.
+        if (index == 0)
+            return;
+        const TInstalment& r = rows[index];
+        const std::string number = std::to_string(index);
+        const std::string head = Field(r.DateText()) + ',' + number + ',' +
+                                 Field(Replaced(description, "[pmtNo]", number)) + paying + ',';
+        const auto part = [&](const std::string& account, const std::string& category,
+                              const std::string& payee, TMoney amount) {
+            out.Append(head);
+            out.Append(Field(account) + ',' + Field(category) + ',' + Field(payee) + ',' +
+                       MoneyNumberText(amount) + "\r\n");
+        };
+        part(a.PrincipalAccount, "", "", r.Principal());
+        part("", a.InterestCategory, a.InterestPayee, r.Interest);
+        if (!a.Mortgage)
+            return;
+        if (a.PMIAmount > 0 && index <= std::size_t(std::max(a.PMILastPmtNo, 0)))
+            part("", a.PMICategory, a.PMIPayee, a.PMIAmount);
+        for (const TAccountingCharge* charge : {&a.Tax, &a.Insurance}) {
+            if (charge->Amount <= 0)
+                continue;
+            if (charge->ToAccount)
+                part(charge->Name, "", "", charge->Amount);
+            else
+                part("", charge->Name, charge->Payee, charge->Amount);
+        }
+    });
 }
 
 void WriteNote(TOutputBuffer& out, std::string_view heading, const std::string& text)
@@ -122,7 +186,9 @@ void WriteCsv(TOutputBuffer& out, const TExportInput& in)
     const TExportSections& s = in.Sections;
     if (s.Summary)
         WriteSummary(out, in);
-    if (s.Schedule)
+    if (s.Schedule && in.Accounting)
+        WriteTransactions(out, in);
+    else if (s.Schedule)
         WriteSchedule(out, in);
     if (s.Lender)
         WriteNote(out, "Lender:", in.Notes[0]);

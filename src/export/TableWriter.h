@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,44 @@ inline constexpr std::array<const char*, 12> kScheduleCaptions = {
     "Principal",     "Total",   "Int. to Date", "Princ. to Date",
     "Total to Date", "Balance", "Nominal Rate", "Interest Factor"};
 
+/// A fixed monthly charge paid with a mortgage payment (property tax, property insurance): booked
+/// as a transfer into an account, or as an expense in a category with its payee.
+struct TAccountingCharge
+{
+    TMoney Amount = 0; ///< paid with every instalment; 0 books nothing
+    bool ToAccount = true;
+    std::string Name;  ///< the account or the category
+    std::string Payee; ///< only with a category
+};
+
+/// The accounting details of a schedule exported as transactions of a personal-finance register:
+/// every instalment becomes one payment out of the paying account, split into its principal
+/// (a transfer into the principal account), its interest (an expense in the interest category)
+/// and, for a mortgage, the insurance premium (PMI / MIP), property tax and property insurance
+/// paid with it. Texts are taken as they are (the options dialog trims them).
+struct TAccountingOptions
+{
+    static constexpr const char* kLoanDescription = "Loan payment #[pmtNo] of [pmtCnt]";
+    static constexpr const char* kMortgageDescription = "Mortgage payment #[pmtNo] of [pmtCnt]";
+
+    bool Mortgage = false;
+    std::string PayingAccount;
+    std::string PrincipalAccount;
+    std::string InterestCategory;
+    std::string InterestPayee;
+    std::string PaymentCategory;
+    /// Each payment's description: "[pmtNo]" becomes the instalment's number, "[pmtCnt]" the
+    /// number of instalments of the table.
+    std::string Description = kLoanDescription;
+    /// Mortgage only: the premium is paid with the instalments numbered 1 to PMILastPmtNo.
+    TMoney PMIAmount = 0;
+    int PMILastPmtNo = 0;
+    std::string PMICategory;
+    std::string PMIPayee;
+    TAccountingCharge Tax;       ///< mortgage only
+    TAccountingCharge Insurance; ///< mortgage only
+};
+
 /// Everything an export reads besides the table: the title as the summary shows it, the column
 /// captions in identity order, which rows, and the five notes.
 struct TExportInput
@@ -45,6 +84,9 @@ struct TExportInput
     std::vector<std::pair<std::size_t, std::size_t>> SelectedRanges;
     /// Lender, Borrower, Personal notes, Printable notes, Disclaimer.
     std::array<std::string, 5> Notes;
+    /// When set, the CSV writes the schedule's rows as accounting transactions instead of the
+    /// twelve columns (the XML ignores it).
+    std::optional<TAccountingOptions> Accounting;
 };
 
 /// A buffered output of bytes: composes into a large buffer and hands it to its sink in big
@@ -98,6 +140,14 @@ private:
 /// Writes the export as comma-separated text: the summary as label/value lines, the schedule as
 /// a caption line and one line per row, the notes as a heading and their quoted lines. Lines end
 /// in CR LF; numbers always use "." whatever the locale, so no number splits into two fields.
+/// With accounting options the schedule is written as transactions instead: the header
+/// "Date,Number,Description,Paying account,Payment category,Account,Category,Payee,Amount",
+/// then for every instalment (row 0, the loan start, is no payment) one line per part of the
+/// payment, each repeating the payment's date, number, description, paying account and payment
+/// category: the principal (Account: the principal account), the interest (Category, Payee), and
+/// for a mortgage the PMI / MIP while the number is at most its last payment number, the tax and
+/// the insurance, each when its amount is above 0. Amounts are what leaves the paying account.
+/// A text holding a comma, a double quote or a line break is quoted, its quotes doubled.
 void WriteCsv(TOutputBuffer& out, const TExportInput& input);
 
 /// Writes the export as XML, one element per line, lines ending in CR LF, in UTF-8. "&", "<" and

@@ -14,6 +14,8 @@
 #include "SetBalanceForm.h"
 #include "TableListModels.h"
 #include "Utilities.h"
+#include "export/CSVOptionsForm.h"
+#include "export/ExportForm.h"
 #include "nvrzListView.h"
 #include "setup/TableSetupOptionsForm.h"
 
@@ -1016,11 +1018,8 @@ bool TfmTable::SaveAs()
     if (!FTable)
         return false;
     const QString current = Q(FTable->FileName());
-    QString preset = current;
-    if (QFileInfo(current).isRelative())
-        preset = QDir(FHost ? FHost->DefaultFolder() : QString()).filePath(current);
     const QString chosen = Prompter().SaveFileName(
-        this, QStringLiteral("Save As"), preset,
+        this, QStringLiteral("Save As"), FullFileName(),
         QStringLiteral("Tallyrate files (*.qel);;All files (*.*)"), QStringLiteral("qel"));
     if (chosen.isEmpty())
         return false;
@@ -1344,5 +1343,44 @@ void TfmTable::EditProperties()
 void TfmTable::Print()
 {}
 
+QString TfmTable::FullFileName() const
+{
+    // A new table's provisional name lives in the default table folder.
+    const QString name = Q(FTable->FileName());
+    if (QFileInfo(name).isRelative())
+        return QDir(FHost ? FHost->DefaultFolder() : QString()).filePath(name);
+    return name;
+}
+
 void TfmTable::Export()
-{}
+{
+    if (!FTable)
+        return;
+    TfmExport dialog(this);
+    ConnectHelp(&dialog);
+    dialog.SetTableFileName(FullFileName());
+    dialog.PresetSelection(lvInstalments->SelectedCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TExportModel& choice = dialog.Model();
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        if (FSummaryStale)
+            RefreshSummary();
+        TExportInput input;
+        input.Table = FTable.get();
+        input.ShortDesc = edShortDesc->text().toStdString();
+        // Captions by the columns' identity, whatever order they are shown in.
+        for (std::size_t tag = 0; tag < input.Captions.size(); ++tag)
+            input.Captions[tag] = lvInstalments->ListModel()->Caption(int(tag)).toStdString();
+        input.Sections = choice.Sections();
+        input.AllRows = choice.AllRows();
+        for (const auto& [first, last] : lvInstalments->SelectedIntervals())
+            input.SelectedRanges.emplace_back(std::size_t(first), std::size_t(last));
+        for (std::size_t i = 0; i < input.Notes.size(); ++i)
+            input.Notes[i] = Memos[i]->StoredText().toStdString();
+        if (dialog.AccountingLayout())
+            input.Accounting = TfmCSVOptions::Instance().Model().Options();
+        ExportToFile(choice.OutputFileName(), choice.Xml(), input);
+    });
+}

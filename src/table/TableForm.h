@@ -201,6 +201,9 @@ private:
     void ApplyCumulSettings(const TCumulSettings& settings);
     void ApplyFormSize(QSize size);
     void ShowFileName();
+    /// The table's file name with its folder: a new table's provisional name in the default
+    /// table folder.
+    [[nodiscard]] QString FullFileName() const;
     bool WriteTableFile();
     /// After an edit: recalculates from row `from`, refreshes the schedule from it and the
     /// rate list, marks the table modified and the accumulations and summary for refresh.

@@ -28,58 +28,10 @@
 
 namespace {
 
-void SelectRows(TnvrzListView* list, std::initializer_list<int> rows)
-{
-    auto* sel = list->selectionModel();
-    sel->clearSelection();
-    for (int row : rows)
-        sel->select(list->model()->index(row, 0),
-                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-/// Runs `action` on the next modal dialog of type D once it is shown; a dialog the action
-/// leaves open is cancelled, so a failed check cannot hang the test.
-template <typename D> void OnDialog(std::function<void(D*)> action, bool* ran = nullptr)
-{
-    auto attempts = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (++*attempts < 300)
-                QTimer::singleShot(10, *poll);
-            return;
-        }
-        QPointer<D> guard(dialog);
-        if (ran)
-            *ran = true;
-        action(dialog);
-        if (guard && guard->isVisible())
-            guard->reject();
-        *poll = nullptr; // break the cycle
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-struct TMain
-{
-    TMain()
-    {
-        Form.SetShowSplash(false);
-        Form.SetupWizard = [](QWidget*, const QString&) { return SmallSetup(); };
-        Form.show();
-        Form.NewTable(QString());
-        Window = Form.ActiveTableWindow();
-    }
-    TQelTable& Table() const { return *Window->Table(); }
-    TfmMain Form;
-    TfmTable* Window = nullptr;
-};
 
 } // namespace
 
@@ -91,7 +43,7 @@ private slots:
     void newInstalmentsSeriesOnMonthEnds()
     {
         TGuiFixture fx;
-        TMain main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         QCOMPARE(int(main.Table().Count()), 37);
         bool ran = false;
@@ -152,7 +104,7 @@ private slots:
     void modifyInstalments()
     {
         TGuiFixture fx;
-        TMain main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         const TMoney amount4 = t.GetAmount(4);
@@ -214,7 +166,7 @@ private slots:
     void deleteInstalments()
     {
         TGuiFixture fx;
-        TMain main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         const TDate date5 = t.GetDate(5);
@@ -248,7 +200,7 @@ private slots:
     void newInterestRate()
     {
         TGuiFixture fx;
-        TMain main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         w->PageControl->setCurrentWidget(w->tsIntRates);
@@ -282,7 +234,7 @@ private slots:
     void bringBalanceToAndBalanceAsOf()
     {
         TGuiFixture fx;
-        TMain main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         SelectRows(w->lvInstalments, {36});
@@ -336,7 +288,7 @@ private slots:
     void passwordSetAndAskedOnOpen()
     {
         TGuiFixture fx;
-        TMain main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         fx.Prompts.Answers = {TAnswer::Ok, TAnswer::Ok};
@@ -431,7 +383,7 @@ private slots:
     void tableProperties()
     {
         TGuiFixture fx;
-        TMain main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         const QString path = fx.Path(QStringLiteral("props.qel"));

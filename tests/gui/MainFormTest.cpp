@@ -22,15 +22,6 @@
 
 namespace {
 
-void SelectRows(TnvrzListView* list, std::initializer_list<int> rows)
-{
-    auto* sel = list->selectionModel();
-    sel->clearSelection();
-    for (int row : rows)
-        sel->select(list->model()->index(row, 0),
-                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
 struct TMain
 {
     TMain()

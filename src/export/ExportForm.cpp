@@ -1,0 +1,170 @@
+#include "ExportForm.h"
+
+#include "AppPrompter.h"
+#include "export/CSVOptionsForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T>
+T* Control(QWidget* parent, const char* name, const char* caption, const char* help)
+{
+    auto* control = new T(QString::fromLatin1(caption), parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setWhatsThis(QString::fromLatin1(help));
+    return control;
+}
+
+} // namespace
+
+TfmExport::TfmExport(QWidget* parent) : TEditDialog(parent, QStringLiteral("export.html"))
+{
+    setObjectName(QStringLiteral("fmExport"));
+    setWindowTitle(QString::fromStdString(FModel.Caption()));
+
+    gbFormat = new QGroupBox(QStringLiteral("Export format:"), this);
+    gbFormat->setObjectName(QStringLiteral("gbFormat"));
+    const char* formatHelp = "CSV writes comma-separated text for spreadsheets and accounting "
+                             "programs; XML writes one element per line.";
+    rbCSV = Control<QRadioButton>(gbFormat, "rbCSV", "CSV", formatHelp);
+    rbXML = Control<QRadioButton>(gbFormat, "rbXML", "XML", formatHelp);
+    rbCSV->setChecked(true);
+    auto* formatRow = new QHBoxLayout(gbFormat);
+    formatRow->addWidget(rbCSV);
+    formatRow->addWidget(rbXML);
+    formatRow->addStretch();
+
+    ckSummary = Control<QCheckBox>(this, "ckSummary", "Summary",
+                                   "Writes the summary: the table's settings, totals and dates.");
+    ckInstalments = Control<QCheckBox>(this, "ckInstalments", "Amortization schedule",
+                                       "Writes the schedule's column captions and its rows.");
+    ckInstalments->setChecked(true);
+    paInstalments = new QWidget(this);
+    paInstalments->setObjectName(QStringLiteral("paInstalments"));
+    const char* rowsHelp = "Writes only the installments selected in the schedule, or every "
+                           "row from the loan start on.";
+    rbSelectedInstal =
+        Control<QRadioButton>(paInstalments, "rbSelectedInstal", "Selected installments", rowsHelp);
+    rbAllInstalments =
+        Control<QRadioButton>(paInstalments, "rbAllInstalments", "All installments", rowsHelp);
+    rbSelectedInstal->setChecked(true);
+    ckCSVOptions = Control<QCheckBox>(
+        paInstalments, "ckCSVOptions", "CSV options...",
+        "Writes the installments as payments for an accounting program: asks for the accounts, "
+        "categories and payees before the file is chosen. Offered for a CSV file of the "
+        "schedule alone.");
+    auto* rows = new QVBoxLayout(paInstalments);
+    rows->setContentsMargins(20, 0, 0, 0);
+    rows->addWidget(rbSelectedInstal);
+    rows->addWidget(rbAllInstalments);
+    rows->addWidget(ckCSVOptions);
+
+    const std::array<std::array<const char*, 3>, TExportModel::kNoteCount> notes = {{
+        {"ckLender", "Lender", "Writes the lender note."},
+        {"ckBorrower", "Borrower", "Writes the borrower note."},
+        {"ckPersonalNotes", "Personal notes", "Writes the personal notes."},
+        {"ckPrintableNotes", "Printable notes", "Writes the printable notes."},
+        {"ckDisclaimer", "Disclaimer", "Writes the disclaimer."},
+    }};
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        FNoteBoxes[i] = Control<QCheckBox>(this, notes[i][0], notes[i][1], notes[i][2]);
+    ckLender = FNoteBoxes[0];
+    ckBorrower = FNoteBoxes[1];
+    ckPersonalNotes = FNoteBoxes[2];
+    ckPrintableNotes = FNoteBoxes[3];
+    ckDisclaimer = FNoteBoxes[4];
+
+    auto* sections = new QGroupBox(QStringLiteral("Sections:"), this);
+    sections->setObjectName(QStringLiteral("gbSections"));
+    auto* sectionList = new QVBoxLayout(sections);
+    sectionList->addWidget(ckSummary);
+    sectionList->addWidget(ckInstalments);
+    sectionList->addWidget(paInstalments);
+    for (QCheckBox* box : FNoteBoxes)
+        sectionList->addWidget(box);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(gbFormat);
+    outer->addWidget(sections);
+    outer->addLayout(DialogButtons(this, bbOK, bbCancel, bbHelp));
+    FixSize();
+
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(rbCSV), static_cast<QAbstractButton*>(rbXML),
+          static_cast<QAbstractButton*>(ckSummary)})
+        connect(button, &QAbstractButton::clicked, this, &TfmExport::rbCSVClick);
+    for (QCheckBox* box : FNoteBoxes)
+        connect(box, &QAbstractButton::clicked, this, &TfmExport::rbCSVClick);
+    connect(ckInstalments, &QAbstractButton::clicked, this, &TfmExport::ckInstalmentsClick);
+    connect(rbSelectedInstal, &QAbstractButton::toggled, this,
+            [this](bool checked) { FModel.SetSelectedOnly(checked); });
+    connect(ckCSVOptions, &QAbstractButton::clicked, this, &TfmExport::ckCSVOptionsClick);
+    connect(bbOK, &QPushButton::clicked, this, &TfmExport::bbOKClick);
+    ShowState();
+}
+
+void TfmExport::SetTableFileName(const QString& fileName)
+{
+    FModel.SetTableFileName(fileName.toStdString());
+    setWindowTitle(QString::fromStdString(FModel.Caption()));
+}
+
+void TfmExport::PresetSelection(int selectedCount)
+{
+    FModel.PresetSelection(selectedCount);
+    ShowState();
+}
+
+void TfmExport::rbCSVClick()
+{
+    FModel.SetXml(rbXML->isChecked());
+    FModel.SetSummary(ckSummary->isChecked());
+    for (std::size_t i = 0; i < FNoteBoxes.size(); ++i)
+        FModel.SetNote(i, FNoteBoxes[i]->isChecked());
+    ShowState();
+}
+
+void TfmExport::ckInstalmentsClick()
+{
+    FModel.SetInstalments(ckInstalments->isChecked());
+    ShowState();
+}
+
+void TfmExport::ckCSVOptionsClick()
+{
+    FModel.CsvOptionsClicked(ckCSVOptions->isChecked());
+}
+
+void TfmExport::ShowState()
+{
+    rbSelectedInstal->setEnabled(FModel.RowChoiceEnabled());
+    rbAllInstalments->setEnabled(FModel.RowChoiceEnabled());
+    (FModel.SelectedOnly() ? rbSelectedInstal : rbAllInstalments)->setChecked(true);
+    ckCSVOptions->setEnabled(FModel.CsvOptionsEnabled());
+    ckCSVOptions->setChecked(FModel.CsvOptionsChecked());
+}
+
+void TfmExport::bbOKClick()
+{
+    if (FModel.CsvOptionsChecked()) {
+        TfmCSVOptions& options = TfmCSVOptions::Instance();
+        // The wizard outlives this dialog: its Help goes through this dialog while it shows.
+        const auto help =
+            connect(&options, &TEditDialog::HelpRequested, this, &TEditDialog::HelpRequested);
+        const int result = options.exec();
+        disconnect(help);
+        if (result != QDialog::Accepted)
+            return;
+    }
+    const auto fileName = Prompter().AskSaveFileName(FModel.SaveDialog());
+    if (!fileName)
+        return;
+    FModel.SetOutputFileName(*fileName);
+    accept();
+}
