@@ -15,6 +15,7 @@
 #include "TableListModels.h"
 #include "Utilities.h"
 #include "nvrzListView.h"
+#include "print/ReportForm.h"
 #include "setup/TableSetupOptionsForm.h"
 
 #include <QAction>
@@ -1342,7 +1343,18 @@ void TfmTable::EditProperties()
 }
 
 void TfmTable::Print()
-{}
+{
+    if (!FTable || FTable->Count() == 0)
+        return;
+    TfmReport dialog(this);
+    ConnectHelp(&dialog);
+    dialog.SetFileName(Q(FTable->FileName()));
+    dialog.SetTable(FTable.get());
+    // Personal notes are never printed.
+    dialog.SetMemos({Memos[0], Memos[1], Memos[3], Memos[4]});
+    dialog.SetCumulSettings(CollectCumulSettings());
+    dialog.exec();
+}
 
 void TfmTable::Export()
 {}
