@@ -96,11 +96,12 @@ public:
     void spbPreviewPrintClick();
     /// Closes the window, or cancels a running print job.
     void spbPreviewCloseClick();
+    /// Esc and closing the window act as the Close button.
+    void reject() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
 private:
     void ppViewer1PageChange();
