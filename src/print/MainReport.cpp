@@ -207,10 +207,17 @@ struct TrbMainReport::TPainterContext
         const double dpi = Painter.device() ? Painter.device()->logicalDpiY() : 72;
         return BaseFont(std::max(0.5, points * Scale * 72.0 / dpi), bold);
     }
+    /// A text in a box; with `shrink`, a text wider than its box is set smaller to fit it.
     void Text(double x, double y, double w, double h, const QString& text, Qt::Alignment align,
-              double points, bool bold = false)
+              double points, bool bold = false, bool shrink = false)
     {
-        Painter.setFont(Font(points, bold));
+        QFont font = Font(points, bold);
+        if (shrink && !text.isEmpty()) {
+            const double needed = QFontMetricsF(font, Painter.device()).horizontalAdvance(text);
+            if (needed > w * Scale)
+                font = Font(points * w * Scale / needed, bold);
+        }
+        Painter.setFont(font);
         Painter.drawText(Rect(x, y, w, h), int(align) | Qt::TextSingleLine, text);
     }
     /// A line of a wrapped text stretched to the width, unless it ends its paragraph.
@@ -458,7 +465,8 @@ void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
     const auto fields = [&](double x, double y, double h, const std::vector<TColumn>& columns,
                             const auto& value, double points) {
         for (const TColumn& column : columns) {
-            c.Text(x + 2, y, column.Width - 4, h, Q(value(column.Field)), column.Align, points);
+            c.Text(x + 2, y, column.Width - 4, h, Q(value(column.Field)), column.Align, points,
+                   false, true);
             x += column.Width;
         }
     };
