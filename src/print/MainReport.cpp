@@ -626,16 +626,21 @@ bool TrbMainReport::PrintTo(QPrinter& printer, const std::function<bool()>& canc
     const auto orientation = [&](std::size_t page) {
         return Landscape(page) ? QPageLayout::Landscape : QPageLayout::Portrait;
     };
-    printer.setPageOrientation(orientation(0));
+    // The print dialog's page range, when one was chosen.
+    const std::size_t first = printer.fromPage() > 0 ? std::size_t(printer.fromPage() - 1) : 0;
+    const std::size_t last = printer.toPage() > 0
+                                 ? std::min(std::size_t(printer.toPage()), PageCount()) - 1
+                                 : PageCount() - 1;
+    printer.setPageOrientation(orientation(first));
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("The printer could not be opened");
-    for (std::size_t page = 0; page < PageCount(); ++page) {
+    for (std::size_t page = first; page <= last && page < PageCount(); ++page) {
         if (cancel && cancel()) {
             printer.abort();
             return false;
         }
-        if (page > 0) {
+        if (page > first) {
             printer.setPageOrientation(orientation(page));
             printer.newPage();
         }
@@ -649,7 +654,6 @@ bool TrbMainReport::Print(QWidget* parent, const std::function<bool()>& cancel) 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
-    printer.setFromTo(1, int(std::min<std::size_t>(PageCount(), 99999)));
     if (const auto& hook = PrintDialogHook()) {
         if (!hook(printer, parent))
             return false;

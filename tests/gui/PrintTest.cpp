@@ -273,6 +273,15 @@ private slots:
         for (std::size_t page = 0; page < report.PageCount(); ++page)
             SavePage(report, page, QStringLiteral("ReportPage%1").arg(page + 1));
 
+        // A page range chosen in the print dialog prints those pages only.
+        QPrinter part;
+        part.setOutputFormat(QPrinter::PdfFormat);
+        const QString partPdf = fx.Path(QStringLiteral("part.pdf"));
+        part.setOutputFileName(partPdf);
+        part.setFromTo(2, 3);
+        QVERIFY(report.PrintTo(part));
+        QCOMPARE(PdfPages(partPdf), 2);
+
         // A reversed range with the title page prints the title page alone.
         request.Summary = request.Accumulations = request.Schedule = false;
         const TrbMainReport title(request);
