@@ -17,6 +17,7 @@
 #include "export/CSVOptionsForm.h"
 #include "export/ExportForm.h"
 #include "nvrzListView.h"
+#include "print/ReportForm.h"
 #include "setup/TableSetupOptionsForm.h"
 
 #include <QAction>
@@ -1341,7 +1342,18 @@ void TfmTable::EditProperties()
 }
 
 void TfmTable::Print()
-{}
+{
+    if (!FTable || FTable->Count() == 0)
+        return;
+    TfmReport dialog(this);
+    ConnectHelp(&dialog);
+    dialog.SetFileName(Q(FTable->FileName()));
+    dialog.SetTable(FTable.get());
+    // Personal notes are never printed.
+    dialog.SetMemos({Memos[0], Memos[1], Memos[3], Memos[4]});
+    dialog.SetCumulSettings(CollectCumulSettings());
+    dialog.exec();
+}
 
 QString TfmTable::FullFileName() const
 {

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "print/ReportPaginator.h"
+#include "print/ReportPipeline.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <array>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QImage;
+class QPainter;
+class QPaintDevice;
+class QPrinter;
+class QWidget;
+
+/// One line of a wrapped text; the last line of a paragraph is not justified.
+struct TTextLine
+{
+    QString Text;
+    bool LastOfParagraph = true;
+};
+
+/// The printed report of one table: the title page, the summary with the rate history and the
+/// accumulations, and the simple or extended schedule, each section starting on a new page,
+/// pages numbered through all sections. Letter paper, 12.7 mm margins; the extended schedule in
+/// landscape. Pages are laid out by arithmetic when the report is made and drawn one at a time,
+/// so a schedule of millions of rows is ready at once.
+class TrbMainReport
+{
+public:
+    /// Kinds of sections and of the runs of bands in them.
+    enum TSectionKind
+    {
+        skTitle,
+        skSummary,
+        skSimpleSchedule,
+        skExtendedSchedule
+    };
+
+    /// Opens the pipelines the chosen sections need and lays the pages out. The table must
+    /// outlive the report.
+    explicit TrbMainReport(TReportRequest request);
+    ~TrbMainReport();
+    TrbMainReport(const TrbMainReport&) = delete;
+    TrbMainReport& operator=(const TrbMainReport&) = delete;
+
+    [[nodiscard]] const TReportRequest& Request() const { return FRequest; }
+    [[nodiscard]] std::size_t PageCount() const { return FPages->PageCount(); }
+    [[nodiscard]] const TReportPaginator& Pages() const { return *FPages; }
+    /// Whether page `page` (0-based) is printed across (the extended schedule).
+    [[nodiscard]] bool Landscape(std::size_t page) const;
+    /// Width and height of page `page` in points (1/72 inch).
+    [[nodiscard]] double PageWidth(std::size_t page) const;
+    [[nodiscard]] double PageHeight(std::size_t page) const;
+
+    /// Draws page `page` with its top left corner at `origin` (device pixels), `scale` device
+    /// pixels to a point. The painter's device decides the font resolution.
+    void RenderPage(QPainter& painter, std::size_t page, double scale, QPointF origin) const;
+    /// The page as a picture at `dpi` dots per inch.
+    [[nodiscard]] QImage PageImage(std::size_t page, double dpi) const;
+
+    /// Prints every page on a printer set up by the caller (a printer or a PDF file). `cancel`
+    /// is asked between pages; returns false when it stopped the job.
+    bool PrintTo(QPrinter& printer, const std::function<bool()>& cancel = {}) const;
+    /// Asks for a printer with the print dialog and prints to it; false when the dialog was
+    /// cancelled or `cancel` stopped the job.
+    bool Print(QWidget* parent, const std::function<bool()>& cancel = {}) const;
+    /// Shows the report in the print preview window (modal).
+    void Preview(QWidget* parent) const;
+
+    /// Replaces the print dialog (tests print to a PDF file without it); an empty function
+    /// brings the dialog back. The hook sets the printer up and returns false to cancel.
+    static void SetPrintDialogHook(std::function<bool(QPrinter&, QWidget*)> hook);
+
+private:
+    struct TPainterContext;
+
+    void BuildSections();
+    [[nodiscard]] double HeaderHeight(std::size_t section) const;
+    void DrawHeader(TPainterContext& c, const TReportSection& section) const;
+    void DrawFooter(TPainterContext& c, std::size_t page, double pageHeight) const;
+    void DrawRun(TPainterContext& c, const TReportSection& section, std::size_t sectionIndex,
+                 const TPlacement& placement) const;
+
+    TReportRequest FRequest;
+    std::unique_ptr<TAmortSchedPipeline> FAmort;
+    std::unique_ptr<TCumulPipeline> FCumul;
+    std::unique_ptr<TInterestRatePipeline> FRates;
+    std::unique_ptr<TReportPaginator> FPages;
+    /// Per section and run, the first data record the run shows.
+    std::vector<std::vector<std::size_t>> FRunData;
+    std::vector<TTextLine> FShortDescLines;
+    std::vector<TTextLine> FTitleDescLines;
+    std::array<std::vector<TTextLine>, 4> FTitleRegionLines;
+    QString FPrintDate;
+    QString FPrintTime;
+    mutable std::vector<std::pair<QString, QString>> FSummaryValues;
+};

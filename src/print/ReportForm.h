@@ -1,0 +1,87 @@
+#pragma once
+
+#include "EditControls.h"
+#include "print/ReportModel.h"
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TQelTable;
+class TRowDateListModel;
+
+/// The print selection dialog: what to print of a table (title page, summary, simple or
+/// extended schedule, accumulations, the range of rows, the file name in the footers), then a
+/// preview or a print run. It stays open after each run. Part of the selection can be saved as
+/// the user's default ("Preferences/RepSel").
+class TfmReport : public TEditDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfmReport(QWidget* parent = nullptr);
+    ~TfmReport() override;
+
+    /// The table's full file name (or the provisional name of a new table); shown in the
+    /// caption without its folder.
+    void SetFileName(const QString& fileName);
+    /// The table to print (not owned): both range lists get the date of every row.
+    void SetTable(const TQelTable* table);
+    /// The Lender, Borrower, Printable Notes and Disclaimer memos (not owned).
+    void SetMemos(const std::array<const QPlainTextEdit*, 4>& memos);
+    /// The table window's accumulation settings: fiscal-year start and periods.
+    void SetCumulSettings(const TCumulSettings& settings);
+
+    /// The selection as the controls show it.
+    [[nodiscard]] TReportModel Selection() const;
+
+    QCheckBox* ckTitlePage = nullptr;
+    QCheckBox* ckSummary = nullptr;
+    QCheckBox* ckAmortSched = nullptr;
+    QRadioButton* rbSimpleAmortSched = nullptr;
+    QRadioButton* rbExtendedAmortSched = nullptr;
+    QCheckBox* ckAccumulations = nullptr;
+    QLabel* laFyMonth = nullptr;
+    QComboBox* cbFyMonth = nullptr;
+    QLabel* laPeriods = nullptr;
+    QListWidget* clPeriods = nullptr;
+    QCheckBox* ckPrintInColor = nullptr;
+    QLabel* laAmortPeriod = nullptr;
+    QLabel* laFrom = nullptr;
+    QComboBox* cbFrom = nullptr;
+    QLabel* laTo = nullptr;
+    QComboBox* cbTo = nullptr;
+    QCheckBox* ckPrintFileName = nullptr;
+    QPushButton* bbPreview = nullptr;
+    QPushButton* bbPrint = nullptr;
+    QPushButton* bbCancel = nullptr;
+    QPushButton* bbHelp = nullptr;
+    QAction* miSaveAsDefault = nullptr;
+    QAction* miRestoreToDefault = nullptr;
+
+    void bbPreviewClick();
+    void bbPrintClick();
+    void miSaveAsDefaultClick();
+    void miRestoreToDefaultClick();
+
+private:
+    void FormCreate();
+    void ckAmortSchedClick();
+    void ckAccumulationsClick();
+    void RangeRule();
+    /// Shows the saved choices of a selection in the controls.
+    void ShowChoices(const TReportModel& model);
+    void Run(bool print);
+
+    const TQelTable* FTable = nullptr;
+    QString FFileName;
+    std::array<const QPlainTextEdit*, 4> FMemos{};
+    TRowDateListModel* FFromDates = nullptr;
+    TRowDateListModel* FToDates = nullptr;
+};
