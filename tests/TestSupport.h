@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TableClass.h"
 #include "Utilities.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 /// Sets known format settings for a test and restores the previous ones afterwards.
 class FormatSettingsGuard
@@ -155,4 +157,26 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+/// The record figures of every row, for comparing whole tables.
+inline std::vector<TInstalmentRec> Records(const TQelTable& table)
+{
+    std::vector<TInstalmentRec> out;
+    out.reserve(table.Count());
+    for (const TInstalment& r : table.Rows())
+        out.push_back(r.ToRecord());
+    return out;
+}
+
+/// The rate history as records.
+inline std::vector<TIntRateRec> RateRecords(const TQelTable& table)
+{
+    std::vector<TIntRateRec> out;
+    for (const TInterestRate& r : table.IntRates()) {
+        TIntRateRec rec;
+        r.ToRecord(rec);
+        out.push_back(rec);
+    }
+    return out;
 }
