@@ -1,8 +1,18 @@
 #pragma once
 
+#include "TableClass.h"
 #include "Utilities.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 
 /// Sets known format settings for a test and restores the previous ones afterwards.
 class FormatSettingsGuard
@@ -98,4 +108,75 @@ template <typename E, typename F> void ExpectError(F&& f, const std::string& mes
     } catch (const E& e) {
         EXPECT_EQ(e.what(), message);
     }
+}
+
+/// A new empty folder under the system's temporary folder, removed with everything in it.
+class TTempFolder
+{
+public:
+    TTempFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tallyrate-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary folder");
+        FPath = pattern;
+    }
+    ~TTempFolder()
+    {
+        // A test may have left the folder read-only; give it back before removing it.
+        std::error_code ec;
+        std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(FPath, ec);
+    }
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& Path() const { return FPath; }
+    /// A path inside the folder.
+    [[nodiscard]] std::string operator/(const std::string& name) const
+    {
+        return (FPath / name).string();
+    }
+
+private:
+    std::filesystem::path FPath;
+};
+
+/// The bytes of a file; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+/// Replaces a file with `bytes`.
+inline void WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+/// The record figures of every row, for comparing whole tables.
+inline std::vector<TInstalmentRec> Records(const TQelTable& table)
+{
+    std::vector<TInstalmentRec> out;
+    out.reserve(table.Count());
+    for (const TInstalment& r : table.Rows())
+        out.push_back(r.ToRecord());
+    return out;
+}
+
+/// The rate history as records.
+inline std::vector<TIntRateRec> RateRecords(const TQelTable& table)
+{
+    std::vector<TIntRateRec> out;
+    for (const TInterestRate& r : table.IntRates()) {
+        TIntRateRec rec;
+        r.ToRecord(rec);
+        out.push_back(rec);
+    }
+    return out;
 }

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "AboutForm.h"
+#include "ActionSupport.h"
 #include "AppPrompter.h"
 #include "HelpForm.h"
 #include "PasswordForm.h"
@@ -24,18 +25,6 @@
 #include <QToolButton>
 
 namespace {
-
-QAction* MakeAction(QObject* parent, const char* name, const QString& caption,
-                    const QString& hint = {})
-{
-    auto* action = new QAction(caption, parent);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) {
-        action->setToolTip(hint);
-        action->setStatusTip(hint);
-    }
-    return action;
-}
 
 // The table setup wizard, started on a setup file or (empty) on the default setup; the setup
 // it ends with, or nothing when the user cancelled.

@@ -1,5 +1,6 @@
 #include "TableSetupForm.h"
 
+#include "ActionSupport.h"
 #include "AppPrompter.h"
 #include "ColumnPropsForm.h"
 #include "HelpForm.h"
@@ -93,13 +94,6 @@ QLabel* ValueLabel(const char* name, const QString& accessibleName, QWidget* par
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(120);
     return label;
-}
-
-QAction* MakeAction(QObject* parent, const char* name, const QString& caption)
-{
-    auto* action = new QAction(caption, parent);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
 }
 
 } // namespace

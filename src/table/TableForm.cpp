@@ -1,5 +1,6 @@
 #include "TableForm.h"
 
+#include "ActionSupport.h"
 #include "AppPrompter.h"
 #include "BalanceForm.h"
 #include "ColumnPropsForm.h"
@@ -73,13 +74,6 @@ constexpr std::uint16_t kCurrentVersion = 491;
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-QAction* MakeAction(QObject* parent, const char* name, const QString& caption)
-{
-    auto* action = new QAction(caption, parent);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
 }
 
 } // namespace
@@ -1161,6 +1155,24 @@ void TfmTable::SelectScheduleRows(const std::vector<std::pair<int, int>>& rows)
     LoadNotePane();
 }
 
+void TfmTable::InsertRows(const std::function<std::size_t()>& apply,
+                          const std::function<void(std::size_t first, int added)>& after)
+{
+    const auto selection = lvInstalments->SelectedIntervals();
+    Guarded(this, [&] {
+        TBusyCursor busy;
+        StoreNotePane();
+        const std::size_t before = FTable->Count();
+        const std::size_t first = apply();
+        const int added = int(FTable->Count() - before);
+        FollowUp(first);
+        // The selected instalments stay selected wherever the new rows pushed them.
+        SelectScheduleRows(ShiftRows(selection, int(first), added));
+        if (after)
+            after(first, added);
+    });
+}
+
 void TfmTable::NewInstalments()
 {
     if (!FTable || FTable->Count() == 0)
@@ -1173,20 +1185,12 @@ void TfmTable::NewInstalments()
                   FTable->GetNominalRate(reference), FTable->StartDate());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const auto selection = lvInstalments->SelectedIntervals();
-    Guarded(this, [&] {
-        TBusyCursor busy;
-        StoreNotePane();
-        const std::size_t before = FTable->Count();
-        const std::size_t first = dialog.Model().Apply(*FTable);
-        const int added = int(FTable->Count() - before);
-        FollowUp(first);
-        // The selected instalments stay selected wherever the new rows pushed them.
-        SelectScheduleRows(ShiftRows(selection, int(first), added));
-        if (added > 0)
-            lvInstalments->scrollTo(lvInstalments->model()->index(int(first), 0));
-        PageControlChange();
-    });
+    InsertRows([&] { return dialog.Model().Apply(*FTable); },
+               [this](std::size_t first, int added) {
+                   if (added > 0)
+                       lvInstalments->scrollTo(lvInstalments->model()->index(int(first), 0));
+                   PageControlChange();
+               });
 }
 
 void TfmTable::ModifyInstalments()
@@ -1274,16 +1278,7 @@ void TfmTable::NewIntRate()
     dialog.Preset(*FTable, lvIntRates->FirstSelectedRow(), FromQDate(QDate::currentDate()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const auto selection = lvInstalments->SelectedIntervals();
-    Guarded(this, [&] {
-        TBusyCursor busy;
-        StoreNotePane();
-        const std::size_t before = FTable->Count();
-        const std::size_t first = dialog.Model().Apply(*FTable);
-        const int added = int(FTable->Count() - before);
-        FollowUp(first);
-        SelectScheduleRows(ShiftRows(selection, int(first), added));
-    });
+    InsertRows([&] { return dialog.Model().Apply(*FTable); });
 }
 
 void TfmTable::ShowBalanceAsOf()

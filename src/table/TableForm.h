@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -210,6 +211,12 @@ private:
     void FollowUp(std::size_t from);
     /// Selects the given schedule rows (the note pane follows the selection).
     void SelectScheduleRows(const std::vector<std::pair<int, int>>& rows);
+    /// Runs an edit that inserts rows: `apply` edits the table and returns the first row it
+    /// changed. The table is followed up from there and the instalments selected before stay
+    /// selected wherever the new rows pushed them; `after` then gets that row and the number of
+    /// rows added.
+    void InsertRows(const std::function<std::size_t()>& apply,
+                    const std::function<void(std::size_t first, int added)>& after = {});
     /// Lets a dialog's Help button open its page.
     void ConnectHelp(TEditDialog* dialog);
 

@@ -25,7 +25,7 @@ const std::vector<int> TScheduleListModel::FactoryAlignments = {0, 2, 2, 1, 1, 1
 const std::vector<int> TScheduleListModel::DesignAlignments = {0, 2, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0};
 
 TScheduleListModel::TScheduleListModel(QObject* parent)
-    : TListItemModel(FactoryCaptions, DesignAlignments, parent)
+    : TTableListModel(FactoryCaptions, DesignAlignments, parent)
 {}
 
 int TScheduleListModel::RowCount() const
@@ -82,7 +82,7 @@ const QStringList TIntRatesListModel::DesignCaptions = {
 const std::vector<int> TIntRatesListModel::DesignWidths = {70, 72, 338};
 
 TIntRatesListModel::TIntRatesListModel(QObject* parent)
-    : TListItemModel(DesignCaptions, {0, 0, 0}, parent)
+    : TTableListModel(DesignCaptions, {0, 0, 0}, parent)
 {}
 
 int TIntRatesListModel::RowCount() const

@@ -12,14 +12,26 @@ class TQelTable;
 /// The grey of every other group of rows.
 inline const QColor kStripeColour(227, 227, 227);
 
+/// A list that reads its rows from a table when they are painted.
+class TTableListModel : public TListItemModel
+{
+    Q_OBJECT
+
+public:
+    using TListItemModel::TListItemModel;
+    void SetTable(const TQelTable* table) { FTable = table; }
+
+protected:
+    const TQelTable* FTable = nullptr;
+};
+
 /// The amortization schedule: list row i is table row i, read when painted.
-class TScheduleListModel final : public TListItemModel
+class TScheduleListModel final : public TTableListModel
 {
     Q_OBJECT
 
 public:
     explicit TScheduleListModel(QObject* parent = nullptr);
-    void SetTable(const TQelTable* table) { FTable = table; }
     [[nodiscard]] QString CellText(int row, int tag) const override;
     [[nodiscard]] int RowCount() const override;
     /// Three white rows, then three grey ones.
@@ -30,19 +42,15 @@ public:
     static const std::vector<int> FactoryAlignments;
     /// The columns before any layout is applied (some alignments differ from the factory).
     static const std::vector<int> DesignAlignments;
-
-private:
-    const TQelTable* FTable = nullptr;
 };
 
 /// The rate history: row k is rate record k.
-class TIntRatesListModel final : public TListItemModel
+class TIntRatesListModel final : public TTableListModel
 {
     Q_OBJECT
 
 public:
     explicit TIntRatesListModel(QObject* parent = nullptr);
-    void SetTable(const TQelTable* table) { FTable = table; }
     [[nodiscard]] QString CellText(int row, int tag) const override;
     [[nodiscard]] int RowCount() const override;
     /// Odd rows grey.
@@ -53,9 +61,6 @@ public:
     static const std::vector<int> FactoryAlignments;
     static const QStringList DesignCaptions;
     static const std::vector<int> DesignWidths;
-
-private:
-    const TQelTable* FTable = nullptr;
 };
 
 /// The accumulations: rows built on demand and kept until the next rebuild.

@@ -1,6 +1,7 @@
 #include "CliTestSupport.h"
 
 #include "TableFile.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,16 +15,7 @@ using nlohmann::json;
 class BuildEditCommandsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        FDir = std::filesystem::temp_directory_path() /
-               ("tallyrate-cli-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(FDir);
-    }
-    void TearDown() override { std::filesystem::remove_all(FDir); }
-
-    std::string Path(const std::string& name) const { return (FDir / name).string(); }
+    std::string Path(const std::string& name) const { return FDir / name; }
 
     /// The default loan from 1 January 2021 written to "loan.qel".
     std::string DefaultLoanFile()
@@ -42,7 +34,7 @@ protected:
         return json::parse(run.Out);
     }
 
-    std::filesystem::path FDir;
+    TTempFolder FDir;
 };
 
 TEST_F(BuildEditCommandsTest, SolveGivesTheWorkedFigures)

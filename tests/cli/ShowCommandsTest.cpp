@@ -16,15 +16,6 @@ using nlohmann::json;
 class ShowCommandsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        FDir = std::filesystem::temp_directory_path() /
-               ("tallyrate-cli-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(FDir);
-    }
-    void TearDown() override { std::filesystem::remove_all(FDir); }
-
     /// Writes the small loan (1,000.00 at 12 %, three monthly instalments of 340.02 from
     /// 1 January 2021, constant factor) with a note on row 2 and a Lender text.
     std::string WriteSmallTable(const std::string& name, const std::string& password = "")
@@ -34,12 +25,12 @@ protected:
         doc.Table.SetNote(2, "paid \"late\"");
         doc.Table.SetPassword(password);
         doc.Texts[0] = "Bank\r\nof Tallyrate";
-        const std::string path = (FDir / name).string();
+        const std::string path = FDir / name;
         WriteTableFile(doc, path);
         return path;
     }
 
-    std::filesystem::path FDir;
+    TTempFolder FDir;
 };
 
 TEST_F(ShowCommandsTest, ShowPrintsTheTableAsJson)
@@ -187,13 +178,13 @@ TEST_F(ShowCommandsTest, PasswordsAndRefusals)
     EXPECT_EQ(json::parse(open.Out)["has_password"], true);
 
     // Files that cannot be read fail with the reader's message and a full stop.
-    const TCliRun junk = RunCliForTest({"show", (FDir / "junk.qel").string()});
+    const TCliRun junk = RunCliForTest({"show", FDir / "junk.qel"});
     EXPECT_EQ(junk.Code, 1);
     EXPECT_NE(junk.Err.find("is not a Tallyrate table file or is damaged"), std::string::npos)
         << junk.Err;
     EXPECT_EQ(junk.Err.back(), '\n');
     EXPECT_EQ(junk.Err[junk.Err.size() - 2], '.');
-    const TCliRun missing = RunCliForTest({"show", (FDir / "missing.qel").string()});
+    const TCliRun missing = RunCliForTest({"show", FDir / "missing.qel"});
     EXPECT_EQ(missing.Code, 1);
     EXPECT_NE(missing.Err.find("missing.qel"), std::string::npos) << missing.Err;
 }

@@ -11,28 +11,6 @@
 
 namespace {
 
-/// The record figures of every row, for comparing whole tables.
-std::vector<TInstalmentRec> Records(const TQelTable& table)
-{
-    std::vector<TInstalmentRec> out;
-    out.reserve(table.Count());
-    for (const TInstalment& r : table.Rows())
-        out.push_back(r.ToRecord());
-    return out;
-}
-
-/// The rate history as records.
-std::vector<TIntRateRec> RateRecords(const TQelTable& table)
-{
-    std::vector<TIntRateRec> out;
-    for (const TInterestRate& r : table.IntRates()) {
-        TIntRateRec rec;
-        r.ToRecord(rec);
-        out.push_back(rec);
-    }
-    return out;
-}
-
 /// A row as an old file gives it: date, amount and rate, day count stale, nothing derived.
 TInstalmentRec StaleRow(TDate date, TMoney amount, long double rate)
 {

@@ -3,7 +3,6 @@
 #include "Errors.h"
 #include "TestSupport.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -227,17 +226,15 @@ TEST(TableWriter, ExportToFileReplacesTheFileWhole)
     const TQelTable table = SmallTable();
     TExportInput in;
     in.Table = &table;
-    const auto dir = std::filesystem::temp_directory_path() / "tallyrate-export-test";
-    std::filesystem::create_directories(dir);
-    const auto path = (dir / "table.csv").string();
+    const TTempFolder dir;
+    const auto path = dir / "table.csv";
     ExportToFile(path, false, in);
     std::ifstream csv(path, std::ios::binary);
     std::ostringstream content;
     content << csv.rdbuf();
     EXPECT_EQ(content.str(), kCsvSchedule);
     // A folder that does not exist: an error naming the file, and nothing left behind.
-    EXPECT_THROW(ExportToFile((dir / "missing" / "t.xml").string(), true, in), EQelError);
-    std::filesystem::remove_all(dir);
+    EXPECT_THROW(ExportToFile(dir / "missing/t.xml", true, in), EQelError);
 }
 
 TEST(TableWriter, NoteLinesAndMoneyNumbers)

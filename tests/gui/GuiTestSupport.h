@@ -56,14 +56,23 @@ private:
     TFormatSettings FSavedFormats;
 };
 
-/// Saves a picture of a widget when TALLYRATE_SCREENSHOTS names a folder.
-inline void Screenshot(QWidget* widget, const QString& name)
+/// Where a picture called `name` goes when TALLYRATE_SCREENSHOTS names a folder (created if
+/// need be); empty when it does not.
+inline QString ScreenshotFile(const QString& name)
 {
     const QByteArray dir = qgetenv("TALLYRATE_SCREENSHOTS");
     if (dir.isEmpty())
-        return;
+        return {};
     QDir().mkpath(QString::fromLocal8Bit(dir));
-    widget->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+    return QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png"));
+}
+
+/// Saves a picture of a widget when TALLYRATE_SCREENSHOTS names a folder.
+inline void Screenshot(QWidget* widget, const QString& name)
+{
+    const QString file = ScreenshotFile(name);
+    if (!file.isEmpty())
+        widget->grab().save(file);
 }
 
 /// A small monthly loan, built from the default setup with fixed dates.

@@ -73,27 +73,10 @@ int PdfPages(const QString& path)
 
 void SavePage(const TrbMainReport& report, std::size_t page, const QString& name)
 {
-    const QByteArray dir = qgetenv("TALLYRATE_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    report.PageImage(page, 96).save(
-        QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+    const QString file = ScreenshotFile(name);
+    if (!file.isEmpty())
+        report.PageImage(page, 96).save(file);
 }
-
-struct TTableWindow
-{
-    TTableWindow()
-    {
-        Form.SetShowSplash(false);
-        Form.SetupWizard = [](QWidget*, const QString&) { return SmallSetup(); };
-        Form.show();
-        Form.NewTable(QString());
-        Window = Form.ActiveTableWindow();
-    }
-    TfmMain Form;
-    TfmTable* Window = nullptr;
-};
 
 } // namespace
 
@@ -105,7 +88,7 @@ private slots:
     void selectionDialogRulesAndSavedDefault()
     {
         TGuiFixture fx;
-        TTableWindow main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         const int rows = int(w->Table()->Count());
         // The window's accumulation settings reach the dialog.
@@ -185,7 +168,7 @@ private slots:
     void previewThroughTheDialog()
     {
         TGuiFixture fx;
-        TTableWindow main;
+        TMainWithTable main;
         TfmTable* w = main.Window;
         w->Memos[0]->SetStoredText(QStringLiteral("First National Bank"));
         w->Memos[1]->SetStoredText(QStringLiteral("J. Borrower"));
@@ -250,7 +233,7 @@ private slots:
     void printsToPdf()
     {
         TGuiFixture fx;
-        TTableWindow main;
+        TMainWithTable main;
         const TQelTable& table = *main.Window->Table();
         const QString pdf = fx.Path(QStringLiteral("report.pdf"));
         TrbMainReport::SetPrintDialogHook([&](QPrinter& printer, QWidget*) {

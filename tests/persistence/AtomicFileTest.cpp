@@ -12,41 +12,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder
+/// The names in a folder, sorted.
+std::vector<std::string> Names(const TTempFolder& folder)
 {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tallyrate-XXXXXX").string();
-        FPath = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(FPath, fs::perms::owner_all, ignored);
-        fs::remove_all(FPath, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    [[nodiscard]] std::string operator/(const std::string& name) const
-    {
-        return FPath + "/" + name;
-    }
-    /// The names in the folder.
-    [[nodiscard]] std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(FPath))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string FPath;
-};
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.Path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 /// A table of `rows` daily rows with a note every 1000th row: several mebibytes of file.
 TQelDocument LargeDocument(std::size_t rows)
@@ -66,7 +40,7 @@ TQelDocument LargeDocument(std::size_t rows)
 
 TEST(TableFileSave, WritesReadsAndReplacesWholeFiles)
 {
-    TempFolder dir;
+    TTempFolder dir;
     const std::string path = dir / "loan.qel";
     const TQelDocument doc = LargeDocument(60000);
     WriteTableFile(doc, path);
@@ -84,13 +58,13 @@ TEST(TableFileSave, WritesReadsAndReplacesWholeFiles)
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"loan.qel"});
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"loan.qel"});
     EXPECT_EQ(ReadWholeFile(path), TableFileBytes(LargeDocument(10)));
 }
 
 TEST(TableFileSave, ANewFileGetsTheUsualPermissions)
 {
-    TempFolder dir;
+    TTempFolder dir;
     const mode_t old = umask(022);
     WriteTableFile(LargeDocument(3), dir / "new.qel");
     umask(old);
@@ -101,7 +75,7 @@ TEST(TableFileSave, ANewFileGetsTheUsualPermissions)
 
 TEST(TableFileSave, WritesThroughASymbolicLink)
 {
-    TempFolder dir;
+    TTempFolder dir;
     fs::create_directory(dir / "real");
     WriteWholeFile(dir / "real/loan.qel", "old");
     ASSERT_EQ(symlink("real/loan.qel", (dir / "link.qel").c_str()), 0);
@@ -112,7 +86,7 @@ TEST(TableFileSave, WritesThroughASymbolicLink)
 
 TEST(TableFileSave, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
-    TempFolder dir;
+    TTempFolder dir;
     const std::string path = dir / "loan.qel";
     WriteWholeFile(path, "the old file");
 
@@ -133,24 +107,24 @@ TEST(TableFileSave, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(ReadWholeFile(path), "the old file");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"loan.qel"});
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"loan.qel"});
 }
 
 TEST(TableFileSave, ADocumentThatCannotBeSavedTouchesNothing)
 {
-    TempFolder dir;
+    TTempFolder dir;
     const std::string path = dir / "loan.qel";
     WriteWholeFile(path, "the old file");
     TQelDocument doc = LargeDocument(3);
     doc.Table.SetNote(2, std::string(70000, 'x'));
     EXPECT_THROW(WriteTableFile(doc, path), EQelError);
     EXPECT_EQ(ReadWholeFile(path), "the old file");
-    EXPECT_EQ(dir.Names(), std::vector<std::string>{"loan.qel"});
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"loan.qel"});
 }
 
 TEST(TableFileSave, ReportsTheFileAndTheSystemsReason)
 {
-    TempFolder dir;
+    TTempFolder dir;
     ExpectError<EFileError>([&] { WriteTableFile(LargeDocument(3), dir / "none/loan.qel"); },
                             "Cannot save \"" + (dir / "none/loan.qel") +
                                 "\": No such file or directory");
@@ -165,7 +139,7 @@ TEST(TableFileSave, ReportsTheFileAndTheSystemsReason)
 
 TEST(TableFileSave, ATruncatedFileOnDiskIsRefused)
 {
-    TempFolder dir;
+    TTempFolder dir;
     const std::string bytes = TableFileBytes(LargeDocument(30000));
     WriteWholeFile(dir / "cut.qel", bytes.substr(0, bytes.size() / 2));
     try {

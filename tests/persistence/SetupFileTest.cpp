@@ -5,49 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-/// A fresh folder for one test, removed afterwards.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        static int counter = 0;
-        FPath = fs::temp_directory_path() / ("tallyrate-setupfile-" + std::to_string(::getpid()) +
-                                             "-" + std::to_string(counter++));
-        fs::remove_all(FPath);
-        fs::create_directories(FPath);
-    }
-    ~TempFolder() { fs::remove_all(FPath); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    [[nodiscard]] std::string File(const std::string& name) const
-    {
-        return (FPath / name).string();
-    }
-    [[nodiscard]] const fs::path& Path() const { return FPath; }
-
-private:
-    fs::path FPath;
-};
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void ExpectSameValues(const TSetupValues& a, const TSetupValues& b, const std::string& what)
 {
@@ -71,50 +34,50 @@ void ExpectSameValues(const TSetupValues& a, const TSetupValues& b, const std::s
 TEST(SetupFile, WhatIsNotASetupReadsAsTheDefaults)
 {
     FormatSettingsGuard guard;
-    TempFolder folder;
+    TTempFolder folder;
     const TSetupValues defaults;
     EXPECT_EQ(defaults.InstalAmt, 322.67L);
-    ExpectSameValues(LoadSetupFile(folder.File("missing.qts")), defaults, "missing file");
+    ExpectSameValues(LoadSetupFile(folder / "missing.qts"), defaults, "missing file");
     ExpectSameValues(LoadSetupFile(folder.Path().string()), defaults, "a folder");
 
-    WriteBytes(folder.File("empty.qts"), "");
-    ExpectSameValues(LoadSetupFile(folder.File("empty.qts")), defaults, "empty file");
+    WriteWholeFile(folder / "empty.qts", "");
+    ExpectSameValues(LoadSetupFile(folder / "empty.qts"), defaults, "empty file");
 
     std::string binary;
     for (int i = 0; i < 5000; ++i)
         binary += static_cast<char>((i * 7919) % 256);
-    WriteBytes(folder.File("binary.qts"), binary);
-    ExpectSameValues(LoadSetupFile(folder.File("binary.qts")), defaults, "binary file");
+    WriteWholeFile(folder / "binary.qts", binary);
+    ExpectSameValues(LoadSetupFile(folder / "binary.qts"), defaults, "binary file");
 
     // A huge file is not read at all, even where it starts like a setup file.
     std::string huge = "[Setup values]\r\nNominalRate=7.5\r\n";
     huge += std::string(kMaxIniFileSize, 'x');
-    WriteBytes(folder.File("huge.qts"), huge);
-    ExpectSameValues(LoadSetupFile(folder.File("huge.qts")), defaults, "huge file");
+    WriteWholeFile(folder / "huge.qts", huge);
+    ExpectSameValues(LoadSetupFile(folder / "huge.qts"), defaults, "huge file");
 }
 
 TEST(SetupFile, ReadsKeyByKeyWithDefaultsForWhatDoesNotConvert)
 {
     FormatSettingsGuard guard;
-    TempFolder folder;
-    const std::string path = folder.File("odd.qts");
-    WriteBytes(path, "[other]\r\nAmortType=1\r\n"
-                     "[SETUP VALUES]\n"
-                     "nominalrate = 7.5\n"
-                     "AmortType=9\n"   // outside the list
-                     "InstalFreq=-1\n" // outside the list
-                     "CompoundFreq=0x8\n"
-                     "PV=abc\n"
-                     "FV=1e20\n" // no money count holds it
-                     "InstalAmt=1,5\n"
-                     "Duration=12.5\n"
-                     "DurationType=0x2\n"
-                     "UnknownValue=7\n"
-                     "ConstantInt=yes\n"
-                     "IntRounding=0\n"
-                     "AdjustLast=-4\n"
-                     "DaysInYr=1\n"
-                     "ShortDesc=CAF\xc9 \"LOAN\"\n");
+    TTempFolder folder;
+    const std::string path = folder / "odd.qts";
+    WriteWholeFile(path, "[other]\r\nAmortType=1\r\n"
+                         "[SETUP VALUES]\n"
+                         "nominalrate = 7.5\n"
+                         "AmortType=9\n"   // outside the list
+                         "InstalFreq=-1\n" // outside the list
+                         "CompoundFreq=0x8\n"
+                         "PV=abc\n"
+                         "FV=1e20\n" // no money count holds it
+                         "InstalAmt=1,5\n"
+                         "Duration=12.5\n"
+                         "DurationType=0x2\n"
+                         "UnknownValue=7\n"
+                         "ConstantInt=yes\n"
+                         "IntRounding=0\n"
+                         "AdjustLast=-4\n"
+                         "DaysInYr=1\n"
+                         "ShortDesc=CAF\xc9 \"LOAN\"\n");
     const TSetupValues v = LoadSetupFile(path);
     const TSetupValues d;
     EXPECT_EQ(v.NominalRate, 7.5L);
@@ -137,11 +100,11 @@ TEST(SetupFile, ReadsKeyByKeyWithDefaultsForWhatDoesNotConvert)
 TEST(SetupFile, TheOneKeyFileKeepsEveryOtherDefault)
 {
     FormatSettingsGuard guard;
-    TempFolder folder;
-    WriteBytes(folder.File("rate.qts"), "[Setup values]\r\nNominalRate=7.5\r\n");
+    TTempFolder folder;
+    WriteWholeFile(folder / "rate.qts", "[Setup values]\r\nNominalRate=7.5\r\n");
     TSetupValues expected;
     expected.NominalRate = 7.5L;
-    ExpectSameValues(LoadSetupFile(folder.File("rate.qts")), expected, "NominalRate only");
+    ExpectSameValues(LoadSetupFile(folder / "rate.qts"), expected, "NominalRate only");
 }
 
 TEST(SetupFile, SavesTheFifteenKeysInWindows1252AndReadsThemBack)
@@ -150,7 +113,7 @@ TEST(SetupFile, SavesTheFifteenKeysInWindows1252AndReadsThemBack)
     settings.DecimalSeparator = ",";
     settings.ThousandSeparator = ".";
     FormatSettingsGuard guard(settings);
-    TempFolder folder;
+    TTempFolder folder;
     TSetupValues v;
     v.ShortDesc = "CAF\u00c9 \u20ac";
     v.AmortType = TAmortType::CanadianMortgage;
@@ -167,35 +130,35 @@ TEST(SetupFile, SavesTheFifteenKeysInWindows1252AndReadsThemBack)
     v.IntRounding = false;
     v.AdjustLast = false;
     v.DaysInYr = TDaysInYear::Days360;
-    const std::string path = folder.File("saved.qts");
+    const std::string path = folder / "saved.qts";
     SaveSetupFile(path, v);
-    EXPECT_EQ(ReadBytes(path), "[Setup values]\r\n"
-                               "ShortDesc=CAF\xc9 \x80\r\n"
-                               "AmortType=1\r\n"
-                               "InstalFreq=3\r\n"
-                               "CompoundFreq=6\r\n"
-                               "PV=250000\r\n"
-                               "FV=-12,5\r\n"
-                               "InstalAmt=1234,56\r\n"
-                               "NominalRate=6,125\r\n"
-                               "Duration=25,75\r\n"
-                               "DurationType=1\r\n"
-                               "UnknownValue=3\r\n"
-                               "ConstantInt=1\r\n"
-                               "IntRounding=0\r\n"
-                               "AdjustLast=0\r\n"
-                               "DaysInYr=0\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "[Setup values]\r\n"
+                                   "ShortDesc=CAF\xc9 \x80\r\n"
+                                   "AmortType=1\r\n"
+                                   "InstalFreq=3\r\n"
+                                   "CompoundFreq=6\r\n"
+                                   "PV=250000\r\n"
+                                   "FV=-12,5\r\n"
+                                   "InstalAmt=1234,56\r\n"
+                                   "NominalRate=6,125\r\n"
+                                   "Duration=25,75\r\n"
+                                   "DurationType=1\r\n"
+                                   "UnknownValue=3\r\n"
+                                   "ConstantInt=1\r\n"
+                                   "IntRounding=0\r\n"
+                                   "AdjustLast=0\r\n"
+                                   "DaysInYr=0\r\n");
     ExpectSameValues(LoadSetupFile(path), v, "saved and read back");
 }
 
 TEST(SetupFile, SavingOverAFileKeepsItsOtherLines)
 {
     FormatSettingsGuard guard;
-    TempFolder folder;
-    const std::string path = folder.File("mixed.qts");
-    WriteBytes(path, "; notes\n[Mine]\nA=1\n[setup values]\nnominalrate=3\nExtra=x\n");
+    TTempFolder folder;
+    const std::string path = folder / "mixed.qts";
+    WriteWholeFile(path, "; notes\n[Mine]\nA=1\n[setup values]\nnominalrate=3\nExtra=x\n");
     SaveSetupFile(path, TSetupValues());
-    const std::string text = ReadBytes(path);
+    const std::string text = ReadWholeFile(path);
     EXPECT_EQ(
         text.rfind("; notes\r\n[Mine]\r\nA=1\r\n[setup values]\r\nNominalRate=10\r\nExtra=x\r\n"
                    "ShortDesc=CUSTOM LOAN\r\n",
@@ -208,20 +171,20 @@ TEST(SetupFile, SavingOverAFileKeepsItsOtherLines)
 TEST(SetupFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
     FormatSettingsGuard guard;
-    TempFolder folder;
+    TTempFolder folder;
     // A folder where the file should be: nothing can replace it.
-    const std::string target = folder.File("taken.qts");
+    const std::string target = folder / "taken.qts";
     fs::create_directory(target);
-    WriteBytes(target + "/inside", "kept");
+    WriteWholeFile(target + "/inside", "kept");
     ExpectError<EQelError>([&] { SaveSetupFile(target, TSetupValues()); },
                            "Unable to write to " + target);
-    EXPECT_EQ(ReadBytes(target + "/inside"), "kept");
+    EXPECT_EQ(ReadWholeFile(target + "/inside"), "kept");
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path()))
         ++entries;
     EXPECT_EQ(entries, 1); // only the folder itself: the temporary file is gone
 
-    const std::string nowhere = folder.File("no-such-folder/setup.qts");
+    const std::string nowhere = folder / "no-such-folder/setup.qts";
     ExpectError<EQelError>([&] { SaveSetupFile(nowhere, TSetupValues()); },
                            "Unable to write to " + nowhere);
 }
@@ -237,13 +200,13 @@ public:
 
 TEST(SetupFile, TheDefaultSetupPathForgetsAFileThatIsGone)
 {
-    TempFolder folder;
-    const std::string fallback = folder.File("default.qts");
+    TTempFolder folder;
+    const std::string fallback = folder / "default.qts";
     FakePreference preference;
     EXPECT_EQ(DefaultSetupPath(preference, fallback), fallback);
 
-    const std::string mine = folder.File("mine.qts");
-    WriteBytes(mine, "[Setup values]\r\n");
+    const std::string mine = folder / "mine.qts";
+    WriteWholeFile(mine, "[Setup values]\r\n");
     preference.Path = mine;
     EXPECT_EQ(DefaultSetupPath(preference, fallback), mine);
     EXPECT_EQ(preference.Path, mine);

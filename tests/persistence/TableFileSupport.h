@@ -66,17 +66,3 @@ inline TQelDocument ReadOk(const std::string& bytes, const std::string& name = "
         throw std::logic_error("the prompt declined");
     return std::move(*doc);
 }
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteWholeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}

@@ -163,25 +163,6 @@ void ExpectGolden(const std::string& name, const std::string& bytes)
     EXPECT_EQ(ReadWholeFile(path), bytes) << path;
 }
 
-std::vector<TInstalmentRec> Records(const TQelTable& table)
-{
-    std::vector<TInstalmentRec> out;
-    for (const TInstalment& r : table.Rows())
-        out.push_back(r.ToRecord());
-    return out;
-}
-
-std::vector<TIntRateRec> RateRecords(const TQelTable& table)
-{
-    std::vector<TIntRateRec> out;
-    for (const TInterestRate& r : table.IntRates()) {
-        TIntRateRec rec;
-        r.ToRecord(rec);
-        out.push_back(rec);
-    }
-    return out;
-}
-
 std::vector<std::string> Notes(const TQelTable& table)
 {
     std::vector<std::string> out;

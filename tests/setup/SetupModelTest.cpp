@@ -1,5 +1,6 @@
 #include "setup/SetupModel.h"
 #include "Errors.h"
+#include "ModelTestSupport.h"
 #include "SetupFile.h"
 #include "TestSupport.h"
 
@@ -16,49 +17,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Answers file dialogs from a script and records every message shown.
-class ScriptedPrompter : public TPrompter
+/// Answers every message with OK and file dialogs from a script; every file dialog asks for a
+/// setup file.
+class ScriptedPrompter : public TAnsweringPrompter
 {
 public:
-    struct Shown
-    {
-        std::string Text;
-        TMessageType Type;
-        TMessageButtons Buttons;
-    };
-
     TMessageAnswer ShowMessage(const std::string& text, TMessageType type,
                                TMessageButtons buttons) override
     {
-        Messages.push_back({text, type, buttons});
-        return TMessageAnswer::OK;
+        Answers = {TMessageAnswer::OK};
+        return TAnsweringPrompter::ShowMessage(text, type, buttons);
     }
     std::optional<std::string> AskOpenFileName(const TFileDialogOptions& options) override
     {
-        return Next(options);
+        ExpectSetupFilter(options);
+        return TAnsweringPrompter::AskOpenFileName(options);
     }
     std::optional<std::string> AskSaveFileName(const TFileDialogOptions& options) override
     {
-        return Next(options);
+        ExpectSetupFilter(options);
+        return TAnsweringPrompter::AskSaveFileName(options);
     }
 
-    std::vector<Shown> Messages;
-    std::deque<std::optional<std::string>> FileAnswers;
-    int FileQuestions = 0;
-
 private:
-    std::optional<std::string> Next(const TFileDialogOptions& options)
+    static void ExpectSetupFilter(const TFileDialogOptions& options)
     {
-        ++FileQuestions;
         EXPECT_EQ(options.Filter, "QEL Table Setup (*.qts)|*.qts|All files (*.*)|*.*");
         EXPECT_EQ(options.DefaultExt, "qts");
-        if (FileAnswers.empty()) {
-            ADD_FAILURE() << "unexpected file question";
-            return std::nullopt;
-        }
-        auto answer = FileAnswers.front();
-        FileAnswers.pop_front();
-        return answer;
     }
 };
 
@@ -71,41 +56,13 @@ public:
     std::optional<std::string> Path;
 };
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        static int counter = 0;
-        FPath = fs::temp_directory_path() / ("tallyrate-setupmodel-" + std::to_string(::getpid()) +
-                                             "-" + std::to_string(counter++));
-        fs::remove_all(FPath);
-        fs::create_directories(FPath);
-    }
-    ~TempFolder() { fs::remove_all(FPath); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    [[nodiscard]] std::string File(const std::string& name) const
-    {
-        return (FPath / name).string();
-    }
-
-private:
-    fs::path FPath;
-};
-
-TMoney Count(long double units)
-{
-    return RoundMoney(units * 10000);
-}
-
 /// A model opened on the built-in defaults (no default file exists) on a given day.
 class SetupModelTest : public ::testing::Test
 {
 protected:
     SetupModelTest() : Model(Prompter)
     {
-        Model.SetDefaultSetupFile(Folder.File("default.qts"));
+        Model.SetDefaultSetupFile(Folder / "default.qts");
         Model.Open(Preference, Today);
     }
 
@@ -119,7 +76,7 @@ protected:
     }
 
     FormatSettingsGuard Guard;
-    TempFolder Folder;
+    TTempFolder Folder;
     ScriptedPrompter Prompter;
     FakePreference Preference;
     TDate Today = Ymd(2024, 1, 15);
@@ -135,7 +92,7 @@ TEST_F(SetupModelTest, TheDefaultLoanAndItsBackSolves)
     EXPECT_NEAR(static_cast<double>(Model.IntFactor()), 0.1 / 12, 1e-18);
 
     ASSERT_TRUE(Model.Compute());
-    EXPECT_EQ(Count(Model.InstalAmt()), Money(322.67L));
+    EXPECT_EQ(Money(Model.InstalAmt()), Money(322.67L));
     EXPECT_EQ(Model.Principal(), Money(10000));
     EXPECT_EQ(Model.Total(), Money(11616.12L));
     EXPECT_EQ(Model.Interest(), Money(1616.12L));
@@ -357,19 +314,19 @@ TEST_F(SetupModelTest, InstalmentsThatNeverCatchUpGiveTheWarningAndNothingElse)
         v.InstalAmt = c.InstalAmt;
         v.UnknownValue = TUnknownValue::DurationInMonths;
         Reopen(v, Today);
-        Prompter.Messages.clear();
+        Prompter.Shown.clear();
         EXPECT_EQ(Model.Compute(), c.Finite) << c.PV << " " << c.FV << " " << c.InstalAmt;
         if (c.Finite) {
-            EXPECT_TRUE(Prompter.Messages.empty());
+            EXPECT_TRUE(Prompter.Shown.empty());
             EXPECT_EQ(Model.DurationType(), TDurationType::Months);
             continue;
         }
-        ASSERT_EQ(Prompter.Messages.size(), 1u);
-        EXPECT_EQ(Prompter.Messages[0].Text,
+        ASSERT_EQ(Prompter.Shown.size(), 1u);
+        EXPECT_EQ(Prompter.Shown[0].Text,
                   "Current installment amount leads to infinite loan duration!\n"
                   "Please review and correct installment amount.");
-        EXPECT_EQ(Prompter.Messages[0].Type, TMessageType::Warning);
-        EXPECT_EQ(Prompter.Messages[0].Buttons, TMessageButtons::OK);
+        EXPECT_EQ(Prompter.Shown[0].Type, TMessageType::Warning);
+        EXPECT_EQ(Prompter.Shown[0].Buttons, TMessageButtons::OK);
         EXPECT_EQ(Model.Duration(), 3);
         EXPECT_EQ(Model.DurationType(), TDurationType::Years);
         EXPECT_TRUE(Model.NeedsCompute());
@@ -596,19 +553,19 @@ TEST_F(SetupModelTest, ChecksSemiMonthlyPairsWhenTheScheduleDetailsAreLeft)
         Reopen(v, Ymd(2023, 1, 1));
         Model.ChangeFirstDueDate(Ymd(c.First.Year, c.First.Month, c.First.Day));
         Model.ChangeSecondDueDate(Ymd(c.Second.Year, c.Second.Month, c.Second.Day));
-        Prompter.Messages.clear();
+        Prompter.Shown.clear();
         const std::string what =
             DateText(Model.FirstDueDate()) + " and " + DateText(Model.SecondDueDate());
         EXPECT_TRUE(Model.LeavePage(TSetupPage::AmortDetails)) << what;
         EXPECT_EQ(Model.LeavePage(TSetupPage::ScheduleDetails), c.Valid) << what;
         if (c.Valid) {
-            EXPECT_TRUE(Prompter.Messages.empty()) << what;
+            EXPECT_TRUE(Prompter.Shown.empty()) << what;
         } else {
-            ASSERT_EQ(Prompter.Messages.size(), 1u) << what;
-            EXPECT_EQ(Prompter.Messages[0].Text,
+            ASSERT_EQ(Prompter.Shown.size(), 1u) << what;
+            EXPECT_EQ(Prompter.Shown[0].Text,
                       "Number of days between first and second Installment does not constitute "
                       "a valid semi-monthly period!");
-            EXPECT_EQ(Prompter.Messages[0].Type, TMessageType::Error);
+            EXPECT_EQ(Prompter.Shown[0].Type, TMessageType::Error);
         }
     }
     Reopen(TSetupValues(), Today); // monthly: no check
@@ -690,7 +647,7 @@ TEST_F(SetupModelTest, SavedSetupsComeBackComputedOnToday)
     Model.ChangeInstalFreq(TInstalFreq::Quarterly);
     Model.ChangeIntRounding(false);
     Model.ChangeNominalRate(8.5L);
-    const std::string path = Folder.File("mine.qts");
+    const std::string path = Folder / "mine.qts";
     Prompter.FileAnswers = {path};
     EXPECT_FALSE(Model.SaveSetupAs()); // needs computing: saving is not offered
     EXPECT_EQ(Prompter.FileQuestions, 0);
@@ -716,7 +673,7 @@ TEST_F(SetupModelTest, SavedSetupsComeBackComputedOnToday)
 
 TEST_F(SetupModelTest, LoadingSetsTheFieldsWithTheirRulesAndDoesNotRecompute)
 {
-    const std::string path = Folder.File("odd.qts");
+    const std::string path = Folder / "odd.qts";
     std::ofstream(path, std::ios::binary) << "[Setup values]\r\n"
                                              "NominalRate=7.5\r\n";
     Model.SetSetupFileName(path);
@@ -750,7 +707,7 @@ TEST_F(SetupModelTest, LoadingSetsTheFieldsWithTheirRulesAndDoesNotRecompute)
 
 TEST_F(SetupModelTest, TheDefaultSetupIsAskedForOnceAndForgottenWhenGone)
 {
-    const std::string path = Folder.File("mydefault.qts");
+    const std::string path = Folder / "mydefault.qts";
     Model.ChangeNominalRate(6);
     ASSERT_TRUE(Model.Compute());
     Prompter.FileAnswers = {path};
