@@ -69,7 +69,6 @@ const std::array<const char*, 18> kSummaryCaptions = {"Kind of amortization",
 const std::array<const char*, 5> kPeriodNames = {"Month", "Quarter", "Half-year", "Year", "Final"};
 constexpr int kRowNoteLimit = 65535;
 constexpr int kPartyNoteLimit = 255;
-constexpr std::uint16_t kCurrentVersion = 491;
 
 QString Q(const std::string& text)
 {
@@ -990,7 +989,7 @@ bool TfmTable::Save()
     if (!FTable)
         return false;
     bool saveAs = FTable->IsNew();
-    if (!saveAs && FTable->Version() < kCurrentVersion) {
+    if (!saveAs && FTable->Version() < kQelVersion) {
         const QString name = Q(FTable->FileName());
         const TAnswer answer = Prompter().Ask(
             this, TMessageKind::Confirmation,
@@ -1067,7 +1066,7 @@ bool TfmTable::WriteTableFile()
         if (!confirmed)
             return;
         // The file now holds the current format; the older-version question is answered.
-        FTable->SetVersion(kCurrentVersion);
+        FTable->SetVersion(kQelVersion);
         SetModified(false);
         SetNew(false);
         written = true;
