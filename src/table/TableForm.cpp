@@ -44,8 +44,6 @@
 
 namespace {
 
-const std::array<const char*, 5> kNoteNames = {"Lender", "Borrower", "Personal", "Printable",
-                                               "Disclaimer"};
 const std::array<const char*, 5> kNoteCaptions = {"Lender", "Borrower", "Personal Notes",
                                                   "Printable Notes", "Disclaimer"};
 const std::array<const char*, 18> kSummaryCaptions = {"Kind of amortization",
@@ -66,8 +64,6 @@ const std::array<const char*, 18> kSummaryCaptions = {"Kind of amortization",
                                                       "Last installment date",
                                                       "Number of installments",
                                                       "Duration"};
-const std::array<const char*, 5> kPeriodNames = {"Month", "Quarter", "Half-year", "Year", "Final"};
-constexpr int kRowNoteLimit = 65535;
 constexpr int kPartyNoteLimit = 255;
 
 QString Q(const std::string& text)
@@ -330,7 +326,7 @@ void TfmTable::BuildSchedulePage()
     moInstalmentNote = new TNoteMemo(notePanel);
     moInstalmentNote->setObjectName(QStringLiteral("moInstalmentNote"));
     moInstalmentNote->setAccessibleName(QStringLiteral("Installment note"));
-    moInstalmentNote->MaxLength = kRowNoteLimit;
+    moInstalmentNote->MaxLength = static_cast<int>(kMaxNoteBytes);
     moInstalmentNote->setReadOnly(true);
     moInstalmentNote->setWhatsThis(QStringLiteral(
         "A note kept with the selected installment. Select exactly one row to write it."));
@@ -372,8 +368,9 @@ void TfmTable::BuildCumulativesPage()
     clControlBreaks->setAccessibleName(QStringLiteral("Periods"));
     clControlBreaks->setWhatsThis(
         QStringLiteral("The periods over which interest and principal are added up."));
-    for (std::size_t i = 0; i < kPeriodNames.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromLatin1(kPeriodNames[i]), clControlBreaks);
+    for (std::size_t i = 0; i < ControlBreakNames.size(); ++i) {
+        auto* item =
+            new QListWidgetItem(QString::fromLatin1(ControlBreakNames[i]), clControlBreaks);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(i >= 3 ? Qt::Checked : Qt::Unchecked);
     }
@@ -715,7 +712,7 @@ void TfmTable::SaveNotesAsDefault(int first, int last)
     QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
     settings.beginGroup(QStringLiteral("Preferences/Notes"));
     for (int i = first; i <= last; ++i)
-        settings.setValue(QString::fromLatin1(kNoteNames[std::size_t(i)]),
+        settings.setValue(QString::fromLatin1(NoteNames[std::size_t(i)]),
                           Memos[std::size_t(i)]->StoredText());
 }
 
@@ -724,7 +721,7 @@ void TfmTable::ResetNotesToDefault(int first, int last)
     QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
     settings.beginGroup(QStringLiteral("Preferences/Notes"));
     for (int i = first; i <= last; ++i) {
-        QString text = settings.value(QString::fromLatin1(kNoteNames[std::size_t(i)])).toString();
+        QString text = settings.value(QString::fromLatin1(NoteNames[std::size_t(i)])).toString();
         // A default written by hand may hold what a table file cannot; keep only what fits.
         if (!IsCp1252Text(text.toStdString()))
             text = Q(Cp1252ToUtf8(Utf8ToCp1252(text.toStdString())));
