@@ -1,4 +1,5 @@
 #include "RecentFiles.h"
+#include "AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ bool SameFile(const QString& a, const QString& b)
 void TRecentFiles::Load()
 {
     FFiles.clear();
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     settings.beginGroup(QStringLiteral("RecentFiles"));
     for (int p = 0; p < kCount; ++p) {
         const QString name = settings.value(QStringLiteral("File%1").arg(p)).toString();
@@ -35,7 +36,7 @@ void TRecentFiles::Load()
 
 void TRecentFiles::Save() const
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     settings.beginGroup(QStringLiteral("RecentFiles"));
     for (int p = 0; p < kCount; ++p) {
         if (p < FFiles.size())

@@ -1,4 +1,5 @@
 #include "ReportForm.h"
+#include "AppSettings.h"
 
 #include "AppPrompter.h"
 #include "MainReport.h"
@@ -327,7 +328,7 @@ void TfmReport::RangeRule()
 
 void TfmReport::miSaveAsDefaultClick()
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     OpenRepSel(settings);
     for (const auto& [key, value] : Selection().SavedValues())
         settings.setValue(QString::fromStdString(key), value ? 1 : 0);
@@ -335,7 +336,7 @@ void TfmReport::miSaveAsDefaultClick()
 
 void TfmReport::miRestoreToDefaultClick()
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     OpenRepSel(settings);
     if (settings.childKeys().isEmpty())
         return; // no saved default: the built-in states stay

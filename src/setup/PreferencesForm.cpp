@@ -1,4 +1,5 @@
 #include "PreferencesForm.h"
+#include "AppSettings.h"
 
 #include "AppPrompter.h"
 
@@ -24,13 +25,13 @@ const QString kFileLocationKey = QStringLiteral("Preferences/FileLocation");
 
 std::string TSettingsFileLocation::FileLocation() const
 {
-    const QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    const QSettings settings = AppSettings();
     return settings.value(kFileLocationKey).toString().toStdString();
 }
 
 void TSettingsFileLocation::SetFileLocation(const std::string& folder)
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     settings.setValue(kFileLocationKey, QString::fromStdString(folder));
     settings.sync();
     if (settings.status() != QSettings::NoError)

@@ -1,4 +1,5 @@
 #include "TableSetupForm.h"
+#include "AppSettings.h"
 
 #include "ActionSupport.h"
 #include "AppPrompter.h"
@@ -33,11 +34,6 @@ namespace {
 
 const QString kHelpPage = QStringLiteral("setupwizard.html");
 const QString kComparisonsHelpPage = QStringLiteral("setupwizard.html#comparisons");
-
-QSettings Settings()
-{
-    return QSettings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
-}
 
 /// Gives a control its help topic (the number the context help is keyed by), its "What's this"
 /// text and, for controls without a caption of their own, the name screen readers announce.
@@ -102,7 +98,7 @@ QLabel* ValueLabel(const char* name, const QString& accessibleName, QWidget* par
 
 std::optional<std::string> TSettingsSetupPreference::TableSetup() const
 {
-    const QSettings settings = Settings();
+    const QSettings settings = AppSettings();
     const QString key = QStringLiteral("Preferences/TableSetup");
     if (!settings.contains(key))
         return std::nullopt;
@@ -111,12 +107,12 @@ std::optional<std::string> TSettingsSetupPreference::TableSetup() const
 
 void TSettingsSetupPreference::SetTableSetup(const std::string& path)
 {
-    Settings().setValue(QStringLiteral("Preferences/TableSetup"), QString::fromStdString(path));
+    AppSettings().setValue(QStringLiteral("Preferences/TableSetup"), QString::fromStdString(path));
 }
 
 void TSettingsSetupPreference::RemoveTableSetup()
 {
-    Settings().remove(QStringLiteral("Preferences/TableSetup"));
+    AppSettings().remove(QStringLiteral("Preferences/TableSetup"));
 }
 
 // ---- Building ----------------------------------------------------------------------------------

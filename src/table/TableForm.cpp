@@ -1,4 +1,5 @@
 #include "TableForm.h"
+#include "AppSettings.h"
 
 #include "ActionSupport.h"
 #include "AppPrompter.h"
@@ -709,7 +710,7 @@ void TfmTable::MemoSelectionChange()
 
 void TfmTable::SaveNotesAsDefault(int first, int last)
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     settings.beginGroup(QStringLiteral("Preferences/Notes"));
     for (int i = first; i <= last; ++i)
         settings.setValue(QString::fromLatin1(NoteNames[std::size_t(i)]),
@@ -718,7 +719,7 @@ void TfmTable::SaveNotesAsDefault(int first, int last)
 
 void TfmTable::ResetNotesToDefault(int first, int last)
 {
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     settings.beginGroup(QStringLiteral("Preferences/Notes"));
     for (int i = first; i <= last; ++i) {
         QString text = settings.value(QString::fromLatin1(NoteNames[std::size_t(i)])).toString();

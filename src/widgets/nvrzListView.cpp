@@ -1,4 +1,5 @@
 #include "nvrzListView.h"
+#include "AppSettings.h"
 
 #include <QHeaderView>
 #include <QSettings>
@@ -311,7 +312,7 @@ void TnvrzListView::SaveLayoutToRegistry() const
 {
     if (RegKey.isEmpty())
         return;
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     settings.beginGroup(QStringLiteral("Preferences/") + RegKey);
     const TListLayout layout = Layout();
     for (std::size_t i = 0; i < layout.Columns.size(); ++i) {
@@ -332,7 +333,7 @@ bool TnvrzListView::LoadLayoutFromRegistry()
 {
     if (RegKey.isEmpty())
         return false;
-    QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+    QSettings settings = AppSettings();
     settings.beginGroup(QStringLiteral("Preferences/") + RegKey);
     if (settings.childKeys().isEmpty())
         return false;

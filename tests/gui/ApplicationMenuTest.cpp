@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "GuiTestSupport.h"
 #include "HelpForm.h"
 #include "MainForm.h"
@@ -56,9 +57,7 @@ QString FolderOf(const TfmAppPreferences& dialog)
 
 QString StoredLocation()
 {
-    return QSettings(QStringLiteral("Norvane"), QStringLiteral("QEL2"))
-        .value(QStringLiteral("Preferences/FileLocation"))
-        .toString();
+    return AppSettings().value(QStringLiteral("Preferences/FileLocation")).toString();
 }
 
 /// Runs `act` on the preferences dialog once it runs modally, and makes sure it closes.
@@ -158,8 +157,7 @@ private slots:
         QDir(fx.Dir.path()).mkpath(QStringLiteral("chosen"));
         const QString start = fx.Path(QStringLiteral("start"));
         const QString chosen = fx.Path(QStringLiteral("chosen"));
-        QSettings(QStringLiteral("Norvane"), QStringLiteral("QEL2"))
-            .setValue(QStringLiteral("Preferences/FileLocation"), start);
+        AppSettings().setValue(QStringLiteral("Preferences/FileLocation"), start);
 
         TfmMain main;
         main.SetShowSplash(false);

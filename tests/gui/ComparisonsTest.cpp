@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "ColumnPropsForm.h"
 #include "Errors.h"
 #include "GuiTestSupport.h"
@@ -290,8 +291,7 @@ private slots:
             });
             w->acSetColumnProperties->trigger();
         }
-        QSettings(QStringLiteral("Norvane"), QStringLiteral("QEL2"))
-            .remove(QStringLiteral("Preferences/ComparisonsView"));
+        AppSettings().remove(QStringLiteral("Preferences/ComparisonsView"));
         {
             auto w = OpenWizard();
             w->lvComparisons->MoveColumn(12, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppPrompter.h"
+#include "AppSettings.h"
 #include "LocaleFormat.h"
 #include "MainForm.h"
 #include "TableDocumentStore.h"
@@ -33,7 +34,7 @@ public:
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Dir.path());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Dir.path());
-        QSettings(QStringLiteral("Norvane"), QStringLiteral("QEL2")).clear();
+        AppSettings().clear();
         FSavedFormats = FormatSettings();
         ApplyLocaleFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
         SetPrompter(&Prompts);

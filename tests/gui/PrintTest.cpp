@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "GuiTestSupport.h"
 #include "MainForm.h"
 #include "NoteMemo.h"
@@ -141,7 +142,7 @@ private slots:
         });
         w->Print();
         QVERIFY(first.Ran);
-        QSettings settings(QStringLiteral("Norvane"), QStringLiteral("QEL2"));
+        QSettings settings = AppSettings();
         QCOMPARE(settings.value(QStringLiteral("Preferences/RepSel/Extended")).toInt(), 1);
         QCOMPARE(settings.value(QStringLiteral("Preferences/RepSel/Summary")).toInt(), 0);
 

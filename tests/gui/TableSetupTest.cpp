@@ -1,3 +1,4 @@
+#include "AppSettings.h"
 #include "GuiTestSupport.h"
 #include "MainForm.h"
 #include "SetupFile.h"
@@ -506,9 +507,7 @@ private slots:
             // there without asking.
             fx.Prompts.SaveAnswers = {saved};
             w->acSaveAsDefault->trigger();
-            QCOMPARE(QSettings(QStringLiteral("Norvane"), QStringLiteral("QEL2"))
-                         .value(QStringLiteral("Preferences/TableSetup"))
-                         .toString(),
+            QCOMPARE(AppSettings().value(QStringLiteral("Preferences/TableSetup")).toString(),
                      saved);
             Type(w->edShortDesc, QStringLiteral("second"));
             w->acSaveAsDefault->trigger();
@@ -529,8 +528,7 @@ private slots:
             w->acResetToDefault->trigger();
             QCOMPARE(Text(w->edShortDesc), QStringLiteral("CUSTOM LOAN"));
             QCOMPARE(Text(w->seNominalRate), QStringLiteral("10.0000"));
-            QVERIFY(!QSettings(QStringLiteral("Norvane"), QStringLiteral("QEL2"))
-                         .contains(QStringLiteral("Preferences/TableSetup")));
+            QVERIFY(!AppSettings().contains(QStringLiteral("Preferences/TableSetup")));
             QCOMPARE(fx.Prompts.Unexpected, 0);
         }
     }
