@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -186,7 +187,8 @@ TfmRbPreview::TfmRbPreview(const TrbMainReport& report, QWidget* parent)
         b->setAccessibleName(hint);
         b->setAutoRaise(true);
         b->setCheckable(toggle);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches the buttons; a click leaves the focus where it was.
+        b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
     spbPreviewPrint =
@@ -285,6 +287,19 @@ TfmRbPreview::TfmRbPreview(const TrbMainReport& report, QWidget* parent)
     connect(ppViewer1, &TReportViewer::StatusChanged, this, &TfmRbPreview::ppViewer1StatusChange);
     mskPreviewPage->installEventFilter(this);
     mskPreviewPercentage->installEventFilter(this);
+    // Tab follows the tool row from left to right; the window's keys work on every button of
+    // it, and the window opens with the focus on the zoom percentage.
+    const std::vector<QWidget*> order = {spbPreviewPrint,      spbPreviewWhole, spbPreviewWidth,
+                                         spbPreview100Percent, sbZoomIn,        sbZoomOut,
+                                         mskPreviewPercentage, spbPreviewFirst, spbPreviewPrior,
+                                         mskPreviewPage,       spbPreviewNext,  spbPreviewLast,
+                                         spbPreviewClose};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    for (QWidget* control : order)
+        if (qobject_cast<QToolButton*>(control))
+            control->installEventFilter(this);
+    mskPreviewPercentage->setFocus();
 
     resize(900, 700);
     spbPreview100Percent->setChecked(true);
@@ -450,7 +465,11 @@ void TfmRbPreview::keyPressEvent(QKeyEvent* event)
 
 bool TfmRbPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mskPreviewPage || watched == mskPreviewPercentage) {
+    if (qobject_cast<QToolButton*>(watched) && event->type() == QEvent::KeyPress) {
+        // Space presses the button; the window's keys keep their meaning.
+        if (HandleKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    } else if (watched == mskPreviewPage || watched == mskPreviewPercentage) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && HandleKey(key))

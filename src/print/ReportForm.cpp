@@ -130,6 +130,8 @@ TfmReport::TfmReport(QWidget* parent) : TEditDialog(parent, QStringLiteral("prin
     clPeriods->setWhatsThis(QStringLiteral("The periods to sum the installments by."));
     clPeriods->setFixedHeight(clPeriods->sizeHintForRow(0) * 5 + 2 * clPeriods->frameWidth() + 2);
     laPeriods->setBuddy(clPeriods);
+    // A list reads only its own name to a screen reader, never its label's.
+    clPeriods->setAccessibleName(QStringLiteral("Periods"));
     ckPrintInColor = check("ckPrintInColor", "Print in color", "");
     ckPrintInColor->setVisible(false);
     FFromDates = new TRowDateListModel(this);
