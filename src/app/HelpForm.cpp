@@ -1,6 +1,8 @@
 #include "HelpForm.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -46,4 +48,66 @@ void THelpForm::ShowPage(const QString& page)
     show();
     raise();
     activateWindow();
+}
+
+void ShowHelpPage(QWidget* owner, const QString& page)
+{
+    auto* help = qobject_cast<THelpForm*>(owner);
+    if (!help && owner)
+        help = owner->findChild<THelpForm*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!help) {
+        help = new THelpForm(owner);
+        if (!owner)
+            help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    help->ShowPage(page);
+}
+
+bool THelpKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!watched->isWidgetType() ||
+        (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress))
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Taken as a key, so that no window's F1 shortcut (the contents command) fires instead.
+        event->accept();
+        return true;
+    }
+    Show(static_cast<QWidget*>(watched));
+    return true;
+}
+
+QString THelpKey::PageOf(QWidget* widget, QWidget** holder)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        const QString page = w->property(kHelpPageProperty).toString();
+        if (!page.isEmpty()) {
+            if (holder)
+                *holder = w;
+            return page;
+        }
+    }
+    if (holder)
+        *holder = nullptr;
+    return QStringLiteral("index.html");
+}
+
+void THelpKey::Show(QWidget* widget)
+{
+    QWidget* holder = nullptr;
+    const QString page = PageOf(widget, &holder);
+    // A dialog whose Help button asks its opener for the page: F1 takes the same way.
+    if (holder && holder->metaObject()->indexOfSignal("HelpRequested(QString)") >= 0) {
+        QMetaObject::invokeMethod(holder, "HelpRequested", Qt::DirectConnection,
+                                  Q_ARG(QString, page));
+        return;
+    }
+    // Under a modal dialog only the dialog's own windows take input.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = (holder ? holder : widget)->window();
+    ShowHelpPage(owner, page);
 }

@@ -63,6 +63,8 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
     BuildActions();
     BuildMenus();
     BuildToolbar();
+    // F1 shows the help of the window and page in front, the contents command the contents.
+    qApp->installEventFilter(new THelpKey(this));
     connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (auto* window = sub ? qobject_cast<TfmTable*>(sub->widget()) : nullptr)
             window->FormActivate();
@@ -605,9 +607,24 @@ void TfmMain::AddRecentFile(const QString& fileName)
 
 void TfmMain::ShowHelp(const QString& page)
 {
-    if (!FHelp)
-        FHelp = new THelpForm(this);
-    FHelp->ShowPage(page);
+    ShowHelpPage(this, page);
+}
+
+QString TfmMain::HelpPage() const
+{
+    TfmTable* window = ActiveTableWindow();
+    if (!window)
+        return QStringLiteral("index.html");
+    const QWidget* tab = window->PageControl->currentWidget();
+    if (tab == window->tsSummary)
+        return QStringLiteral("tablewindow.html#summary");
+    if (tab == window->tsInstalments)
+        return QStringLiteral("tablewindow.html#schedule");
+    if (tab == window->tsCumulatives)
+        return QStringLiteral("tablewindow.html#accumulations");
+    if (tab == window->tsIntRates)
+        return QStringLiteral("tablewindow.html#rates");
+    return QStringLiteral("notes.html");
 }
 
 void TfmMain::ShowAbout(bool startup)
@@ -650,7 +667,7 @@ void TfmMain::closeEvent(QCloseEvent* event)
     for (TfmTable* window : TableWindows())
         window->Discard();
     FRecentFiles.Save();
-    if (FHelp)
-        FHelp->close();
+    if (auto* help = findChild<THelpForm*>(QString(), Qt::FindDirectChildrenOnly))
+        help->close();
     event->accept();
 }

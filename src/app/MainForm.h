@@ -15,7 +15,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolButton;
-class THelpForm;
 class TVersionSource;
 
 /// The main window: a multiple-document area holding one window per open table, the menus,
@@ -23,6 +22,9 @@ class TVersionSource;
 class TfmMain : public QMainWindow, public TTableHost
 {
     Q_OBJECT
+    /// The page F1 shows: that of the active table window's current tab, the contents when no
+    /// table is open.
+    Q_PROPERTY(QString helpPage READ HelpPage)
 
 public:
     explicit TfmMain(QWidget* parent = nullptr);
@@ -58,6 +60,7 @@ public:
     void CloseAll();
     [[nodiscard]] TfmTable* ActiveTableWindow() const;
     [[nodiscard]] std::vector<TfmTable*> TableWindows() const;
+    [[nodiscard]] QString HelpPage() const;
     [[nodiscard]] const TRecentFiles& RecentFiles() const { return FRecentFiles; }
 
     // TTableHost
@@ -128,7 +131,6 @@ private:
     TRecentFiles FRecentFiles;
     QString FDefaultFolder;
     QStringList FCommandLine;
-    QPointer<THelpForm> FHelp;
     TVersionSource* FVersionSource = nullptr;
     std::vector<QAction*> FTableOnly;
     std::uint16_t FTableCounter = 0;

@@ -42,12 +42,25 @@ std::string TNetworkVersionSource::DownloadLatestVersion()
     // second check and no closing window can start inside this one.
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const std::string server = FHost.toStdString();
     if (!reply->isFinished()) {
         reply->abort();
-        throw EQelError("The connection to " + FHost.toStdString() + " timed out");
+        throw EQelError("The connection to " + server + " timed out");
     }
-    if (reply->error() != QNetworkReply::NoError)
-        throw EQelError(reply->errorString().toStdString());
+    if (reply->error() != QNetworkReply::NoError) {
+        // An answer with an error status names the status; otherwise the connection failed.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            const QString reason =
+                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            throw EQelError(QStringLiteral("The server %1 answered %2 %3")
+                                .arg(FHost, QString::number(status.toInt()), reason)
+                                .trimmed()
+                                .toStdString());
+        }
+        throw EQelError("The connection to " + server +
+                        " failed: " + reply->errorString().toStdString());
+    }
     const QByteArray body = reply->readAll();
     return std::string(body.constData(), std::size_t(body.size()));
 }

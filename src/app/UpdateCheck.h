@@ -6,14 +6,16 @@
 
 /// The latest version from the maker's web server: a plain HTTP GET of kLatestVersionPath,
 /// following redirections. The program waits for the answer as the user asked for it, with the
-/// busy cursor; the window keeps repainting but takes no input meanwhile. Raises with the
-/// network's error text on a failure, an HTTP error status or when no answer came in time.
+/// busy cursor; the window keeps repainting but takes no input meanwhile. Raises when the
+/// server answers with an HTTP error status (naming it), when the connection fails (with the
+/// network's error text) or when no answer came in time.
 class TNetworkVersionSource final : public TVersionSource
 {
 public:
     /// How long the whole request may take, in milliseconds.
     static constexpr int kDefaultTimeoutMs = 30000;
 
+    /// The program asks the compiled-in server; a test gives a server of its own.
     explicit TNetworkVersionSource(QString host = QString::fromLatin1(kUpdateServerHost),
                                    int port = kUpdateServerPort, int timeoutMs = kDefaultTimeoutMs);
 

@@ -549,7 +549,7 @@ void TfmTableSetup::Wire()
     });
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(bbFinish, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bbHelp, &QPushButton::clicked, this, [this] { ShowHelp(kHelpPage); });
+    connect(bbHelp, &QPushButton::clicked, this, [this] { ShowHelp(HelpPage()); });
     connect(bbCompute, &QPushButton::clicked, this, [this] { bbComputeClick(); });
     connect(bbAddToComparisons, &QPushButton::clicked, this,
             [this] { acAddToCompareListExecute(); });
@@ -848,9 +848,12 @@ void TfmTableSetup::contextMenuEvent(QContextMenuEvent* event)
 void TfmTableSetup::ShowHelp(const QString& page)
 {
     // A window of the dialog itself, so that the modal wizard does not block it.
-    if (!FHelp)
-        FHelp = new THelpForm(this);
-    FHelp->ShowPage(page);
+    ShowHelpPage(this, page);
+}
+
+QString TfmTableSetup::HelpPage() const
+{
+    return FPage == TSetupPage::Comparisons ? kComparisonsHelpPage : kHelpPage;
 }
 
 // ---- The unknown value --------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDialog>
-#include <QPointer>
 
 #include <vector>
 
@@ -22,7 +21,6 @@ class QTabWidget;
 class QWidget;
 class TComparisonsItemModel;
 class TDatePicker;
-class THelpForm;
 class TNumericEdit;
 class TSpinEdit;
 class TnvrzListView;
@@ -43,6 +41,8 @@ public:
 class TfmTableSetup : public QDialog
 {
     Q_OBJECT
+    /// The help page of the wizard, at the comparisons on their page.
+    Q_PROPERTY(QString helpPage READ HelpPage)
 
 public:
     explicit TfmTableSetup(QWidget* parent = nullptr);
@@ -58,6 +58,7 @@ public:
     [[nodiscard]] TSetupModel& Model() { return FModel; }
     [[nodiscard]] const TComparisonsModel& Comparisons() const { return FComparisons; }
     [[nodiscard]] TSetupPage CurrentPage() const { return FPage; }
+    [[nodiscard]] QString HelpPage() const;
 
     // Pages and navigation
     QTabWidget* PageControl = nullptr;
@@ -176,5 +177,4 @@ private:
     bool FUpdating = false;
     bool FOpened = false;
     int FColumnPropsPosition = 0;
-    QPointer<THelpForm> FHelp;
 };

@@ -69,6 +69,8 @@ public:
 class TEditDialog : public QDialog
 {
     Q_OBJECT
+    /// The page F1 shows, the one the Help button asks for.
+    Q_PROPERTY(QString helpPage READ HelpPage CONSTANT)
 
 public:
     TEditDialog(QWidget* parent, QString helpPage);

@@ -78,8 +78,7 @@ TfmColumnProperties::TfmColumnProperties(QWidget* parent) : QDialog(parent)
     outer->addLayout(buttons);
 
     connect(bbClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(bbHelp, &QPushButton::clicked, this,
-            [this] { emit HelpRequested(QStringLiteral("columnprops.html")); });
+    connect(bbHelp, &QPushButton::clicked, this, [this] { emit HelpRequested(HelpPage()); });
     connect(bbPreviousColumn, &QPushButton::clicked, this,
             [this] { ShowColumn(FList->PositionOf(FTag) - 1); });
     connect(bbNextColumn, &QPushButton::clicked, this,

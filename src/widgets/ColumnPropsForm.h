@@ -15,6 +15,8 @@ class TnvrzListView;
 class TfmColumnProperties : public QDialog
 {
     Q_OBJECT
+    /// The page F1 shows, the one the Help button asks for.
+    Q_PROPERTY(QString helpPage READ HelpPage CONSTANT)
 
 public:
     explicit TfmColumnProperties(QWidget* parent = nullptr);
@@ -27,6 +29,7 @@ public:
     [[nodiscard]] bool Changed() const { return FChanged; }
     /// The tag of the column being edited.
     [[nodiscard]] int CurrentTag() const { return FTag; }
+    [[nodiscard]] QString HelpPage() const { return QStringLiteral("columnprops.html"); }
 
     QLineEdit* edName = nullptr;
     QSpinBox* sePosition = nullptr;
