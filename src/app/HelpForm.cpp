@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -50,6 +51,53 @@ void THelpForm::ShowPage(const QString& page)
     activateWindow();
 }
 
+namespace {
+
+// A modal dialog blocks input to every window but its own, so a help window opened from it
+// could be read but not scrolled or followed. While the dialog waits, the help window is lent
+// to it; when the dialog hides, the help window goes back to its owner, still showing.
+class THelpLoan : public QObject
+{
+public:
+    THelpLoan(THelpForm* help, QWidget* owner, QWidget* modal)
+        : QObject(modal), FHelp(help), FOwner(owner)
+    {
+        modal->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Hide)
+            return false;
+        if (FHelp) {
+            const bool visible = FHelp->isVisible();
+            const QRect geometry = FHelp->geometry();
+            FHelp->setParent(FOwner, FHelp->windowFlags());
+            if (!FOwner)
+                FHelp->setAttribute(Qt::WA_DeleteOnClose);
+            FHelp->setGeometry(geometry);
+            if (visible)
+                FHelp->show();
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<THelpForm> FHelp;
+    QPointer<QWidget> FOwner;
+};
+
+bool IsWithin(const QWidget* widget, const QWidget* ancestor)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void ShowHelpPage(QWidget* owner, const QString& page)
 {
     auto* help = qobject_cast<THelpForm*>(owner);
@@ -59,6 +107,12 @@ void ShowHelpPage(QWidget* owner, const QString& page)
         help = new THelpForm(owner);
         if (!owner)
             help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && !IsWithin(help, modal)) {
+        new THelpLoan(help, help->parentWidget(), modal);
+        help->setAttribute(Qt::WA_DeleteOnClose, false);
+        help->setParent(modal, help->windowFlags());
     }
     help->ShowPage(page);
 }

@@ -132,11 +132,20 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main;
         bool ran = false;
-        OnDialog<TfmAppPreferences>([](TfmAppPreferences* d) { PressF1(d->edDefaultFileLocn); },
-                                    &ran);
+        // While the dialog waits, its help window belongs to it, so the dialog's modality does
+        // not block it; afterwards it goes back to the main window, still showing.
+        OnDialog<TfmAppPreferences>(
+            [](TfmAppPreferences* d) {
+                PressF1(d->edDefaultFileLocn);
+                auto* help = d->findChild<THelpForm*>();
+                QVERIFY(help && help->isVisible());
+                QVERIFY(help->isWindow());
+            },
+            &ran);
         main.Form.acAppPreferences->trigger();
         QVERIFY(ran);
         QCOMPARE(SourceOf(HelpOf(&main.Form)), QStringLiteral("qrc:/help/preferences.html"));
+        QTRY_VERIFY(HelpOf(&main.Form)->isVisible());
 
         ran = false;
         OnDialog<TfmNewInstalment>([](TfmNewInstalment* d) { PressF1(d); }, &ran);
