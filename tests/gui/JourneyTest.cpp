@@ -49,44 +49,9 @@
 
 namespace {
 
-QString Text(QWidget* widget)
-{
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit->text();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
-        return spin->text();
-    if (auto* combo = qobject_cast<QComboBox*>(widget))
-        return combo->currentText();
-    return {};
-}
-
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-/// Chooses a list entry as the user does (the list reports it as activated).
-void Choose(QComboBox* combo, const QString& text)
-{
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setFocus();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
-/// Types into a field as the user does: focus, select everything, type over it.
-void Type(QWidget* field, const QString& text)
-{
-    field->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
-        edit->selectAll();
-    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
-        spin->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
 }
 
 /// Everything a list shows: each row's cells, tab-separated.
@@ -134,19 +99,6 @@ struct TWindowPicture
         return p;
     }
 };
-
-/// Pages of a PDF file (its page objects); -1 when it is not a PDF.
-int PdfPages(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray data = file.readAll();
-    if (!data.startsWith("%PDF-"))
-        return -1;
-    return int(QString::fromLatin1(data).count(
-        QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
-}
 
 QByteArray FileBytes(const QString& path)
 {
