@@ -526,7 +526,6 @@ void TfmMain::Duplicate()
         auto table = std::make_unique<TQelTable>();
         table->SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
         from.CopyTo(*table);
-        source->CopyInstalmentNotesTo(*table);
         created = CreateTableWindow();
         created->CopyExtrasFrom(*source);
         created->SetTable(std::move(table));

@@ -634,17 +634,6 @@ void TfmTable::CopyExtrasFrom(const TfmTable& other)
     FLoading = false;
 }
 
-void TfmTable::CopyInstalmentNotesTo(TQelTable& copy)
-{
-    if (!FTable)
-        return;
-    StoreNotePane();
-    const std::size_t rows = std::min(FTable->Count(), copy.Count());
-    for (std::size_t i = 0; i < rows; ++i)
-        if (const std::string& note = FTable->GetNote(i); !note.empty())
-            copy.SetNote(i, note);
-}
-
 TCumulSettings TfmTable::CollectCumulSettings() const
 {
     TCumulSettings settings;

@@ -74,9 +74,6 @@ public:
     void CollectExtras(TQelDocument& document) const;
     /// Takes the layouts, accumulation settings and notes of another window (duplicating).
     void CopyExtrasFrom(const TfmTable& other);
-    /// Puts the instalments' notes, the one still being typed in the note pane included, on the
-    /// same rows of `copy` (a table copy carries the figures only).
-    void CopyInstalmentNotesTo(TQelTable& copy);
     /// Keeps track of the sub-window's normal size and applies the minimum size to it.
     void AttachToSubWindow(QMdiSubWindow* subWindow);
 

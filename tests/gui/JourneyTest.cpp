@@ -525,14 +525,12 @@ private slots:
         QCOMPARE(main.Form.RecentFiles().Files().value(0), SavedTable);
 
         // A note typed on an instalment, the selection left where it is, then Duplicate: a new
-        // table with every row and note, that one included; the password stays with the file it
-        // protects, and the window shows none.
+        // table with every row, the five notes and the accumulation settings; the notes of single
+        // instalments and the password stay with the table they belong to.
         reverted->PageControl->setCurrentWidget(reverted->tsInstalments);
         SelectRows(reverted->lvInstalments, {2});
         reverted->moInstalmentNote->setFocus();
         QTest::keyClicks(reverted->moInstalmentNote, QStringLiteral("month end"));
-        QStringList expectedNotes = SavedPicture.RowNotes;
-        expectedNotes[2] = QStringLiteral("month end");
         main.Form.acTableDuplicate->trigger();
         QCOMPARE(main.Count(), 2);
         TfmTable* copy = main.Active();
@@ -544,7 +542,7 @@ private slots:
         QVERIFY(copy->gsPassword->isHidden());
         const TWindowPicture copied = TWindowPicture::Of(copy);
         QCOMPARE(copied.Schedule, SavedPicture.Schedule);
-        QCOMPARE(copied.RowNotes, expectedNotes);
+        QCOMPARE(copied.RowNotes, QStringList(SavedPicture.RowNotes.size(), QString()));
         QCOMPARE(copied.Memos, SavedPicture.Memos);
         QCOMPARE(copied.Cumulatives, SavedPicture.Cumulatives);
 
