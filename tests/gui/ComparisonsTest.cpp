@@ -23,14 +23,6 @@
 
 namespace {
 
-void Choose(QComboBox* combo, const QString& text)
-{
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
 void TypeRate(TfmTableSetup& w, const QString& rate)
 {
     w.seNominalRate->setFocus();

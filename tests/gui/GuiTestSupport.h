@@ -9,13 +9,20 @@
 #include "Utilities.h"
 #include "nvrzListView.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -74,6 +81,54 @@ inline void Screenshot(QWidget* widget, const QString& name)
     const QString file = ScreenshotFile(name);
     if (!file.isEmpty())
         widget->grab().save(file);
+}
+
+/// The text a field, label or list shows.
+inline QString Text(QWidget* widget)
+{
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+        return spin->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->currentText();
+    return {};
+}
+
+/// Chooses a list entry as the user does (the list reports it as activated).
+inline void Choose(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+/// Types into a field as the user does: focus, select everything, type over it.
+inline void Type(QWidget* field, const QString& text)
+{
+    field->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        spin->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
+
+/// Pages of a PDF file (its page objects); -1 when it is not a PDF.
+inline int PdfPages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = file.readAll();
+    if (!data.startsWith("%PDF-"))
+        return -1;
+    return int(QString::fromLatin1(data).count(
+        QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
 }
 
 /// A small monthly loan, built from the default setup with fixed dates.

@@ -59,19 +59,6 @@ private:
     QTimer FTimer;
 };
 
-/// Pages of a PDF file: its page objects.
-int PdfPages(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray data = file.readAll();
-    if (!data.startsWith("%PDF-"))
-        return -1;
-    return int(QString::fromLatin1(data).count(
-        QRegularExpression(QStringLiteral("/Type\\s*/Page(?![s\\w])"))));
-}
-
 void SavePage(const TrbMainReport& report, std::size_t page, const QString& name)
 {
     const QString file = ScreenshotFile(name);

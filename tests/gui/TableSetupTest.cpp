@@ -27,40 +27,6 @@
 
 namespace {
 
-QString Text(QWidget* widget)
-{
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit->text();
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
-        return spin->text();
-    if (auto* combo = qobject_cast<QComboBox*>(widget))
-        return combo->currentText();
-    return {};
-}
-
-/// Chooses a list entry as the user does (the list reports it as activated).
-void Choose(QComboBox* combo, const QString& text)
-{
-    const int index = combo->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
-/// Types into a field as the user does: focus, select everything, type, leave with Tab.
-void Type(QWidget* field, const QString& text)
-{
-    field->setFocus();
-    if (auto* edit = qobject_cast<QLineEdit*>(field))
-        edit->selectAll();
-    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
-        spin->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
-}
-
 void Leave(QWidget* field)
 {
     field->clearFocus();
