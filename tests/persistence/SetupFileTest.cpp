@@ -217,3 +217,30 @@ TEST(SetupFile, TheDefaultSetupPathForgetsAFileThatIsGone)
 }
 
 } // namespace
+
+namespace {
+
+// The default setup shipped beside the program holds the built-in defaults, so that a fresh
+// installation opens the setup dialog exactly as a missing file would.
+TEST(ShippedDefaultSetup, HoldsTheBuiltInDefaults)
+{
+    const TSetupValues shipped = LoadSetupFile(TALLYRATE_RESOURCES "/default.qts");
+    const TSetupValues builtIn;
+    EXPECT_EQ(shipped.ShortDesc, builtIn.ShortDesc);
+    EXPECT_EQ(shipped.AmortType, builtIn.AmortType);
+    EXPECT_EQ(shipped.InstalFreq, builtIn.InstalFreq);
+    EXPECT_EQ(shipped.CompoundFreq, builtIn.CompoundFreq);
+    EXPECT_EQ(shipped.PV, builtIn.PV);
+    EXPECT_EQ(shipped.FV, builtIn.FV);
+    EXPECT_EQ(shipped.InstalAmt, builtIn.InstalAmt);
+    EXPECT_EQ(shipped.NominalRate, builtIn.NominalRate);
+    EXPECT_EQ(shipped.Duration, builtIn.Duration);
+    EXPECT_EQ(shipped.DurationType, builtIn.DurationType);
+    EXPECT_EQ(shipped.UnknownValue, builtIn.UnknownValue);
+    EXPECT_EQ(shipped.ConstantInt, builtIn.ConstantInt);
+    EXPECT_EQ(shipped.IntRounding, builtIn.IntRounding);
+    EXPECT_EQ(shipped.AdjustLast, builtIn.AdjustLast);
+    EXPECT_EQ(shipped.DaysInYr, builtIn.DaysInYr);
+}
+
+} // namespace
