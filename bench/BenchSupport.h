@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QelTypes.h"
-#include "Utilities.h"
+#include "engine/QelTypes.h"
+#include "engine/Utilities.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -48,7 +48,7 @@ inline TTableSetup DailyTenThousandYears()
     return BenchSetup(TInstalFreq::Daily, TCompoundFreq::Daily, 10000, 0.02L, 0.0005L);
 }
 
-#include "TableClass.h"
+#include "engine/TableClass.h"
 
 /// The daily 10,000-year table, built once and shared by the benchmarks that only read it.
 inline const TQelTable& DailyTable()

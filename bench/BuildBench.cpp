@@ -1,5 +1,5 @@
 #include "BenchSupport.h"
-#include "TableClass.h"
+#include "engine/TableClass.h"
 
 #include <benchmark/benchmark.h>
 

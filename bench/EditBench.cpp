@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
-#include "CumulativeClass.h"
-#include "TableClass.h"
+#include "engine/CumulativeClass.h"
+#include "engine/TableClass.h"
 
 #include <benchmark/benchmark.h>
 

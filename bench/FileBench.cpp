@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
-#include "Cli.h"
-#include "TableFile.h"
-#include "export/TableWriter.h"
+#include "cli/Cli.h"
+#include "models/TableWriter.h"
+#include "persistence/TableFile.h"
 
 #include <benchmark/benchmark.h>
 

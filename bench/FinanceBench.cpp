@@ -1,7 +1,7 @@
-#include "Finance.h"
-#include "Utilities.h"
-#include "setup/Prompter.h"
-#include "setup/SetupModel.h"
+#include "engine/Finance.h"
+#include "engine/Utilities.h"
+#include "models/Prompter.h"
+#include "models/SetupModel.h"
 
 #include <benchmark/benchmark.h>
 

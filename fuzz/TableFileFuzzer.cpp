@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the table file reader. Whatever the bytes, the reader either refuses
 // them with its error or returns a document; a document it returns must save, and its saved
 // bytes must read back into a document that saves to the very same bytes.
-#include "TableFile.h"
+#include "persistence/TableFile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "setup/Prompter.h"
+#include "models/Prompter.h"
 
 #include <gtest/gtest.h>
 

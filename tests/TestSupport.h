@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TableClass.h"
-#include "Utilities.h"
+#include "engine/TableClass.h"
+#include "engine/Utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AboutForm.h"
+#include "app/AboutForm.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

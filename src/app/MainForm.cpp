@@ -1,15 +1,19 @@
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "AboutForm.h"
-#include "ActionSupport.h"
-#include "AppPrompter.h"
-#include "HelpForm.h"
-#include "PasswordForm.h"
-#include "SetupFile.h"
-#include "UpdateCheck.h"
-#include "Utilities.h"
+#include "app/AboutForm.h"
+#include "app/UpdateCheck.h"
+#include "engine/Utilities.h"
+#include "export/CSVOptionsForm.h"
+#include "export/ExportForm.h"
+#include "persistence/SetupFile.h"
+#include "print/ReportForm.h"
 #include "setup/PreferencesForm.h"
 #include "setup/TableSetupForm.h"
+#include "setup/TableSetupOptionsForm.h"
+#include "table/PasswordForm.h"
+#include "widgets/ActionSupport.h"
+#include "widgets/AppPrompter.h"
+#include "widgets/HelpForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -608,6 +612,43 @@ void TfmMain::AddRecentFile(const QString& fileName)
 void TfmMain::ShowHelp(const QString& page)
 {
     ShowHelpPage(this, page);
+}
+
+std::optional<TTableSetupOptionsModel> TfmMain::AskTableProperties(TfmTable* window,
+                                                                   const TQelTable& table)
+{
+    TfmTableSetupOptions dialog(window);
+    connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
+    dialog.Fill(table);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Model();
+}
+
+void TfmMain::ShowPrintDialog(TfmTable* window, const TPrintRequest& request)
+{
+    TfmReport dialog(window);
+    connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
+    dialog.SetFileName(request.FileName);
+    dialog.SetTable(request.Table);
+    dialog.SetMemos(request.Memos);
+    dialog.SetCumulSettings(request.CumulSettings);
+    dialog.exec();
+}
+
+std::optional<TExportChoice> TfmMain::AskExport(TfmTable* window, const QString& fileName,
+                                                int selectedCount)
+{
+    TfmExport dialog(window);
+    connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
+    dialog.SetTableFileName(fileName);
+    dialog.PresetSelection(selectedCount);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TExportChoice choice{dialog.Model(), std::nullopt};
+    if (dialog.AccountingLayout())
+        choice.Accounting = TfmCSVOptions::Instance().Model().Options();
+    return choice;
 }
 
 QString TfmMain::HelpPage() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RecentFiles.h"
-#include "TableForm.h"
+#include "app/RecentFiles.h"
+#include "table/TableForm.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -70,6 +70,11 @@ public:
     [[nodiscard]] QString DefaultFolder() const override { return FDefaultFolder; }
     [[nodiscard]] int TableWindowCount() const override { return int(FWindows.size()); }
     void ShowHelp(const QString& page) override;
+    [[nodiscard]] std::optional<TTableSetupOptionsModel>
+    AskTableProperties(TfmTable* window, const TQelTable& table) override;
+    void ShowPrintDialog(TfmTable* window, const TPrintRequest& request) override;
+    [[nodiscard]] std::optional<TExportChoice> AskExport(TfmTable* window, const QString& fileName,
+                                                         int selectedCount) override;
 
     QAction* acAppPreferences = nullptr;
     QAction* acAppExit = nullptr;

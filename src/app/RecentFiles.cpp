@@ -1,5 +1,5 @@
-#include "RecentFiles.h"
-#include "AppSettings.h"
+#include "app/RecentFiles.h"
+#include "widgets/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

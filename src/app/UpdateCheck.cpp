@@ -1,7 +1,7 @@
-#include "UpdateCheck.h"
+#include "app/UpdateCheck.h"
 
-#include "AppPrompter.h"
-#include "Errors.h"
+#include "engine/Errors.h"
+#include "widgets/AppPrompter.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>

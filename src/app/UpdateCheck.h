@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateCheckModel.h"
+#include "models/UpdateCheckModel.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "AppPrompter.h"
-#include "LocaleFormat.h"
-#include "MainForm.h"
+#include "app/MainForm.h"
+#include "widgets/AppPrompter.h"
+#include "widgets/LocaleFormat.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,11 +1,11 @@
-#include "CliCommands.h"
-#include "CliTable.h"
-#include "Cp1252.h"
-#include "SetupFile.h"
-#include "Utilities.h"
-#include "export/TableWriter.h"
-#include "setup/Prompter.h"
-#include "setup/SetupModel.h"
+#include "cli/CliCommands.h"
+#include "cli/CliTable.h"
+#include "engine/Utilities.h"
+#include "models/Prompter.h"
+#include "models/SetupModel.h"
+#include "models/TableWriter.h"
+#include "persistence/Cp1252.h"
+#include "persistence/SetupFile.h"
 
 #include <ctime>
 #include <filesystem>

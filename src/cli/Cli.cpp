@@ -1,8 +1,8 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
-#include "CliCommands.h"
-#include "CliSupport.h"
-#include "Errors.h"
+#include "cli/CliCommands.h"
+#include "cli/CliSupport.h"
+#include "engine/Errors.h"
 
 #include <exception>
 #include <ostream>

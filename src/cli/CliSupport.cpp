@@ -1,6 +1,6 @@
-#include "CliSupport.h"
+#include "cli/CliSupport.h"
 
-#include "Utilities.h"
+#include "engine/Utilities.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "CliTable.h"
+#include "cli/CliTable.h"
 
-#include "CliCommands.h"
-#include "Utilities.h"
-#include "export/TableWriter.h"
+#include "cli/CliCommands.h"
+#include "engine/Utilities.h"
+#include "models/TableWriter.h"
 
 #include <algorithm>
 #include <charconv>

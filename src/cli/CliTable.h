@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CliSupport.h"
-#include "TableFile.h"
+#include "cli/CliSupport.h"
+#include "persistence/TableFile.h"
 
 #include <string>
 #include <utility>

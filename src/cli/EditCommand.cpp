@@ -1,8 +1,8 @@
-#include "CliCommands.h"
-#include "CliTable.h"
-#include "Cp1252.h"
-#include "Utilities.h"
-#include "setup/TableSetupOptionsModel.h"
+#include "cli/CliCommands.h"
+#include "cli/CliTable.h"
+#include "engine/Utilities.h"
+#include "models/TableSetupOptionsModel.h"
+#include "persistence/Cp1252.h"
 
 #include <algorithm>
 #include <map>

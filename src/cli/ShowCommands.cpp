@@ -1,8 +1,8 @@
-#include "CliCommands.h"
-#include "CliTable.h"
-#include "CumulativeClass.h"
-#include "Utilities.h"
-#include "export/TableWriter.h"
+#include "cli/CliCommands.h"
+#include "cli/CliTable.h"
+#include "engine/CumulativeClass.h"
+#include "engine/Utilities.h"
+#include "models/TableWriter.h"
 
 #include <optional>
 #include <ostream>

@@ -1,5 +1,5 @@
-#include "CliCommands.h"
-#include "Finance.h"
+#include "cli/CliCommands.h"
+#include "engine/Finance.h"
 
 #include <array>
 #include <optional>

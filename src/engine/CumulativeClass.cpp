@@ -1,7 +1,7 @@
-#include "CumulativeClass.h"
+#include "engine/CumulativeClass.h"
 
-#include "TableClass.h"
-#include "Utilities.h"
+#include "engine/TableClass.h"
+#include "engine/Utilities.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Finance.h"
+#include "engine/Finance.h"
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 #include <boost/math/tools/toms748_solve.hpp>
 

@@ -1,6 +1,6 @@
-#include "InstalmentClass.h"
+#include "engine/InstalmentClass.h"
 
-#include "Utilities.h"
+#include "engine/Utilities.h"
 
 TInstalment TInstalment::CreateFrom(const TInstalment& prev, TDate date, std::int32_t days,
                                     TMoney interest, TMoney amount, long double nominalRate,

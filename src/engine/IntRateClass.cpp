@@ -1,6 +1,6 @@
-#include "IntRateClass.h"
+#include "engine/IntRateClass.h"
 
-#include "Utilities.h"
+#include "engine/Utilities.h"
 
 std::string TInterestRate::DateText() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QelTypes.h"
+#include "engine/QelTypes.h"
 
 #include <string>
 

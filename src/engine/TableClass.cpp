@@ -1,7 +1,7 @@
-#include "TableClass.h"
+#include "engine/TableClass.h"
 
-#include "Errors.h"
-#include "Utilities.h"
+#include "engine/Errors.h"
+#include "engine/Utilities.h"
 
 #include <algorithm>
 #include <cmath>

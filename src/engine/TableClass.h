@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InstalmentClass.h"
-#include "IntRateClass.h"
-#include "QelTypes.h"
+#include "engine/InstalmentClass.h"
+#include "engine/IntRateClass.h"
+#include "engine/QelTypes.h"
 
 #include <cstdint>
 #include <string>

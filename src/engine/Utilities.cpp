@@ -1,6 +1,6 @@
-#include "Utilities.h"
+#include "engine/Utilities.h"
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "CSVOptionsForm.h"
+#include "export/CSVOptionsForm.h"
 
-#include "AppPrompter.h"
-#include "EditFieldModel.h"
-#include "Utilities.h"
+#include "engine/Utilities.h"
+#include "models/EditFieldModel.h"
+#include "widgets/AppPrompter.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -274,16 +274,19 @@ void TfmCSVOptions::BuildChargePage(QWidget* page, QDoubleSpinBox*& amount, QRad
                                     TAccountingCharge& entries)
 {
     const QString p = QString::fromLatin1(prefix);
-    amount = AmountEdit(page, ("ne" + p + "Amount").toLatin1().constData(),
-                        "The amount paid with each payment; 0 for none.");
-    account = Radio(page, ("rb" + p + "Account").toLatin1().constData(), "Account",
-                    "The amount is transferred into an account (an escrow account).");
-    category = Radio(page, ("rb" + p + "Category").toLatin1().constData(), "Category",
-                     "The amount is an expense in a category, paid to a payee.");
+    amount = AmountEdit(
+        page, (QStringLiteral("ne") + p + QStringLiteral("Amount")).toLatin1().constData(),
+        "The amount paid with each payment; 0 for none.");
+    account =
+        Radio(page, (QStringLiteral("rb") + p + QStringLiteral("Account")).toLatin1().constData(),
+              "Account", "The amount is transferred into an account (an escrow account).");
+    category =
+        Radio(page, (QStringLiteral("rb") + p + QStringLiteral("Category")).toLatin1().constData(),
+              "Category", "The amount is an expense in a category, paid to a payee.");
     account->setChecked(true);
-    name = Edit(page, ("ed" + p + "Name").toLatin1().constData(),
+    name = Edit(page, (QStringLiteral("ed") + p + QStringLiteral("Name")).toLatin1().constData(),
                 "The name of the account or the category.");
-    payee = Edit(page, ("ed" + p + "Payee").toLatin1().constData(),
+    payee = Edit(page, (QStringLiteral("ed") + p + QStringLiteral("Payee")).toLatin1().constData(),
                  "Who receives the amount (with a category only).");
     auto* kind = new QHBoxLayout;
     kind->addWidget(account);
@@ -295,7 +298,7 @@ void TfmCSVOptions::BuildChargePage(QWidget* page, QDoubleSpinBox*& amount, QRad
     form->addRow(kind);
     form->addRow(Label(page, "Name", name), name);
     payeeLabel = Label(page, "Payee", payee);
-    payeeLabel->setObjectName("la" + p + "Payee");
+    payeeLabel->setObjectName(QStringLiteral("la") + p + QStringLiteral("Payee"));
     form->addRow(payeeLabel, payee);
     payeeLabel->setEnabled(false);
     payee->setEnabled(false);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "export/CSVOptionsModel.h"
+#include "models/CSVOptionsModel.h"
+#include "widgets/EditControls.h"
 
 #include <array>
 

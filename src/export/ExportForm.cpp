@@ -1,7 +1,7 @@
-#include "ExportForm.h"
+#include "export/ExportForm.h"
 
-#include "AppPrompter.h"
 #include "export/CSVOptionsForm.h"
+#include "widgets/AppPrompter.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

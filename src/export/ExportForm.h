@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "export/ExportModel.h"
+#include "models/ExportModel.h"
+#include "widgets/EditControls.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Ini.h"
+#include "persistence/Ini.h"
 
-#include "Utilities.h"
+#include "engine/Utilities.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ListLayout.h"
+#include "persistence/ListLayout.h"
 
 #include <array>
 

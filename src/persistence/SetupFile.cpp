@@ -1,10 +1,10 @@
-#include "SetupFile.h"
+#include "persistence/SetupFile.h"
 
-#include "AtomicFile.h"
-#include "Cp1252.h"
-#include "Errors.h"
-#include "Ini.h"
-#include "Utilities.h"
+#include "engine/Errors.h"
+#include "engine/Utilities.h"
+#include "persistence/AtomicFile.h"
+#include "persistence/Cp1252.h"
+#include "persistence/Ini.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,8 +1,8 @@
-#include "TableFile.h"
+#include "persistence/TableFile.h"
 
-#include "AtomicFile.h"
-#include "Cp1252.h"
-#include "Utilities.h"
+#include "engine/Utilities.h"
+#include "persistence/AtomicFile.h"
+#include "persistence/Cp1252.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CumulativeClass.h"
-#include "Errors.h"
-#include "ListLayout.h"
-#include "TableClass.h"
+#include "engine/CumulativeClass.h"
+#include "engine/Errors.h"
+#include "engine/TableClass.h"
+#include "persistence/ListLayout.h"
 
 #include <array>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "MainReport.h"
+#include "print/MainReport.h"
 
-#include "AppPrompter.h"
-#include "DateEdit.h"
-#include "RbPreviewForm.h"
-#include "TableClass.h"
-#include "Utilities.h"
+#include "engine/TableClass.h"
+#include "engine/Utilities.h"
+#include "print/RbPreviewForm.h"
+#include "widgets/AppPrompter.h"
+#include "widgets/DateEdit.h"
 
 #include <QDate>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "print/ReportPaginator.h"
-#include "print/ReportPipeline.h"
+#include "models/ReportPaginator.h"
+#include "models/ReportPipeline.h"
 
 #include <QPointF>
 #include <QString>

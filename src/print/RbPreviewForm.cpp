@@ -1,8 +1,8 @@
-#include "RbPreviewForm.h"
+#include "print/RbPreviewForm.h"
 
-#include "AppPrompter.h"
-#include "MainReport.h"
-#include "RbPreviewModel.h"
+#include "models/RbPreviewModel.h"
+#include "print/MainReport.h"
+#include "widgets/AppPrompter.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,9 +1,9 @@
-#include "ReportForm.h"
-#include "AppSettings.h"
+#include "print/ReportForm.h"
+#include "widgets/AppSettings.h"
 
-#include "AppPrompter.h"
-#include "MainReport.h"
-#include "TableClass.h"
+#include "engine/TableClass.h"
+#include "print/MainReport.h"
+#include "widgets/AppPrompter.h"
 
 #include <QAbstractListModel>
 #include <QAction>

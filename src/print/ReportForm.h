@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "print/ReportModel.h"
+#include "models/ReportModel.h"
+#include "widgets/EditControls.h"
 
 #include <array>
 

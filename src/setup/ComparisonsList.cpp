@@ -1,4 +1,4 @@
-#include "ComparisonsList.h"
+#include "setup/ComparisonsList.h"
 
 #include <QHeaderView>
 #include <QStyle>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nvrzListView.h"
-#include "setup/ComparisonsModel.h"
+#include "models/ComparisonsModel.h"
+#include "widgets/nvrzListView.h"
 
 /// The comparisons list's rows for the list view: the texts of the comparisons model by column
 /// tag, every second row on a light grey background.

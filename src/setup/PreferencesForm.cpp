@@ -1,7 +1,7 @@
-#include "PreferencesForm.h"
-#include "AppSettings.h"
+#include "setup/PreferencesForm.h"
+#include "widgets/AppSettings.h"
 
-#include "AppPrompter.h"
+#include "widgets/AppPrompter.h"
 
 #include <QDir>
 #include <QFileSystemModel>

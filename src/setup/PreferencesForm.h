@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "setup/PreferencesModel.h"
+#include "models/PreferencesModel.h"
+#include "widgets/EditControls.h"
 
 class QFileSystemModel;
 class QLineEdit;

@@ -1,7 +1,7 @@
-#include "SetupEdits.h"
+#include "setup/SetupEdits.h"
 
-#include "Utilities.h"
-#include "setup/ComparisonsModel.h"
+#include "engine/Utilities.h"
+#include "models/ComparisonsModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateEdit.h"
-#include "QelTypes.h"
+#include "engine/QelTypes.h"
+#include "widgets/DateEdit.h"
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
-#include "TableSetupForm.h"
-#include "AppSettings.h"
+#include "setup/TableSetupForm.h"
+#include "widgets/AppSettings.h"
 
-#include "ActionSupport.h"
-#include "AppPrompter.h"
-#include "ColumnPropsForm.h"
-#include "HelpForm.h"
-#include "Utilities.h"
-#include "nvrzListView.h"
+#include "engine/Utilities.h"
 #include "setup/ComparisonsList.h"
 #include "setup/SetupEdits.h"
+#include "widgets/ActionSupport.h"
+#include "widgets/AppPrompter.h"
+#include "widgets/ColumnPropsForm.h"
+#include "widgets/HelpForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SetupFile.h"
-#include "setup/ComparisonsModel.h"
-#include "setup/SetupModel.h"
+#include "models/ComparisonsModel.h"
+#include "models/SetupModel.h"
+#include "persistence/SetupFile.h"
 
 #include <QDate>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "TableSetupOptionsForm.h"
+#include "setup/TableSetupOptionsForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

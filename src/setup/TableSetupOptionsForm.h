@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "setup/TableSetupOptionsModel.h"
+#include "models/TableSetupOptionsModel.h"
+#include "widgets/EditControls.h"
 
 class QCheckBox;
 class QComboBox;

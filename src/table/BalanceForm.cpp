@@ -1,6 +1,6 @@
-#include "BalanceForm.h"
+#include "table/BalanceForm.h"
 
-#include "AppPrompter.h"
+#include "widgets/AppPrompter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

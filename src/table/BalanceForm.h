@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BalanceModel.h"
-#include "EditControls.h"
+#include "models/BalanceModel.h"
+#include "widgets/EditControls.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ModifyInstalmentForm.h"
+#include "table/ModifyInstalmentForm.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "ModifyInstalmentModel.h"
+#include "models/ModifyInstalmentModel.h"
+#include "widgets/EditControls.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "NewInstalmentForm.h"
+#include "table/NewInstalmentForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

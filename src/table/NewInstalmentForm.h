@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "NewInstalmentModel.h"
+#include "models/NewInstalmentModel.h"
+#include "widgets/EditControls.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "NewIntRateForm.h"
+#include "table/NewIntRateForm.h"
 
 #include <QFormLayout>
 #include <QLabel>

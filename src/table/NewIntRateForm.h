@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "NewIntRateModel.h"
+#include "models/NewIntRateModel.h"
+#include "widgets/EditControls.h"
 
 class QPushButton;
 

@@ -1,6 +1,6 @@
-#include "NoteMemo.h"
+#include "table/NoteMemo.h"
 
-#include "Cp1252.h"
+#include "persistence/Cp1252.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "PasswordForm.h"
+#include "table/PasswordForm.h"
 
-#include "AppPrompter.h"
+#include "widgets/AppPrompter.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "PasswordModel.h"
+#include "models/PasswordModel.h"
+#include "widgets/EditControls.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "SetBalanceForm.h"
+#include "table/SetBalanceForm.h"
 
 #include <QFormLayout>
 #include <QLabel>

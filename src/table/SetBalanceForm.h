@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditControls.h"
-#include "SetBalanceModel.h"
+#include "models/SetBalanceModel.h"
+#include "widgets/EditControls.h"
 
 #include <memory>
 

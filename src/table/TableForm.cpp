@@ -1,26 +1,22 @@
-#include "TableForm.h"
-#include "AppSettings.h"
+#include "table/TableForm.h"
+#include "widgets/AppSettings.h"
 
-#include "ActionSupport.h"
-#include "AppPrompter.h"
-#include "BalanceForm.h"
-#include "ColumnPropsForm.h"
-#include "Cp1252.h"
-#include "CumulativeClass.h"
-#include "EditFieldModel.h"
-#include "ModifyInstalmentForm.h"
-#include "NewInstalmentForm.h"
-#include "NewIntRateForm.h"
-#include "NoteMemo.h"
-#include "PasswordForm.h"
-#include "SetBalanceForm.h"
-#include "TableListModels.h"
-#include "Utilities.h"
-#include "export/CSVOptionsForm.h"
-#include "export/ExportForm.h"
-#include "nvrzListView.h"
-#include "print/ReportForm.h"
-#include "setup/TableSetupOptionsForm.h"
+#include "engine/CumulativeClass.h"
+#include "engine/Utilities.h"
+#include "models/EditFieldModel.h"
+#include "persistence/Cp1252.h"
+#include "table/BalanceForm.h"
+#include "table/ModifyInstalmentForm.h"
+#include "table/NewInstalmentForm.h"
+#include "table/NewIntRateForm.h"
+#include "table/NoteMemo.h"
+#include "table/PasswordForm.h"
+#include "table/SetBalanceForm.h"
+#include "table/TableListModels.h"
+#include "widgets/ActionSupport.h"
+#include "widgets/AppPrompter.h"
+#include "widgets/ColumnPropsForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1307,14 +1303,14 @@ void TfmTable::EditProperties()
 {
     if (!FTable || FTable->Count() == 0)
         return;
-    TfmTableSetupOptions dialog(this);
-    ConnectHelp(&dialog);
-    dialog.Fill(*FTable);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!FHost)
+        return;
+    const std::optional<TTableSetupOptionsModel> choice = FHost->AskTableProperties(this, *FTable);
+    if (!choice)
         return;
     Guarded(this, [&] {
         TBusyCursor busy;
-        const auto result = dialog.Model().Apply(*FTable);
+        const auto result = choice->Apply(*FTable);
         if (result.Modified)
             SetModified(true);
         // Settings that change no figure (the kind, or the days while the constant factor is
@@ -1335,16 +1331,15 @@ void TfmTable::EditProperties()
 
 void TfmTable::Print()
 {
-    if (!FTable || FTable->Count() == 0)
+    if (!FTable || FTable->Count() == 0 || !FHost)
         return;
-    TfmReport dialog(this);
-    ConnectHelp(&dialog);
-    dialog.SetFileName(Q(FTable->FileName()));
-    dialog.SetTable(FTable.get());
+    TPrintRequest request;
+    request.FileName = Q(FTable->FileName());
+    request.Table = FTable.get();
     // Personal notes are never printed.
-    dialog.SetMemos({Memos[0], Memos[1], Memos[3], Memos[4]});
-    dialog.SetCumulSettings(CollectCumulSettings());
-    dialog.exec();
+    request.Memos = {Memos[0], Memos[1], Memos[3], Memos[4]};
+    request.CumulSettings = CollectCumulSettings();
+    FHost->ShowPrintDialog(this, request);
 }
 
 QString TfmTable::FullFileName() const
@@ -1358,15 +1353,13 @@ QString TfmTable::FullFileName() const
 
 void TfmTable::Export()
 {
-    if (!FTable)
+    if (!FTable || !FHost)
         return;
-    TfmExport dialog(this);
-    ConnectHelp(&dialog);
-    dialog.SetTableFileName(FullFileName());
-    dialog.PresetSelection(lvInstalments->SelectedCount());
-    if (dialog.exec() != QDialog::Accepted)
+    const std::optional<TExportChoice> request =
+        FHost->AskExport(this, FullFileName(), lvInstalments->SelectedCount());
+    if (!request)
         return;
-    const TExportModel& choice = dialog.Model();
+    const TExportModel& choice = request->Choice;
     Guarded(this, [&] {
         TBusyCursor busy;
         if (FSummaryStale)
@@ -1383,8 +1376,8 @@ void TfmTable::Export()
             input.SelectedRanges.emplace_back(std::size_t(first), std::size_t(last));
         for (std::size_t i = 0; i < input.Notes.size(); ++i)
             input.Notes[i] = Memos[i]->StoredText().toStdString();
-        if (dialog.AccountingLayout())
-            input.Accounting = TfmCSVOptions::Instance().Model().Options();
+        if (request->Accounting)
+            input.Accounting = *request->Accounting;
         ExportToFile(choice.OutputFileName(), choice.Xml(), input);
     });
 }

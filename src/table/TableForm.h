@@ -1,6 +1,8 @@
 #pragma once
 
-#include "TableDocumentStore.h"
+#include "models/ExportModel.h"
+#include "models/TableDocumentStore.h"
+#include "models/TableSetupOptionsModel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -8,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,7 @@ class QComboBox;
 class QListWidget;
 class QMenu;
 class QMdiSubWindow;
+class QPlainTextEdit;
 class QStatusBar;
 class QTabWidget;
 class TCumulListModel;
@@ -28,6 +32,24 @@ class TNoteMemo;
 class TScheduleListModel;
 class TnvrzListView;
 class TfmTable;
+
+/// What the print selection dialog shows of a table window.
+struct TPrintRequest
+{
+    QString FileName;
+    const TQelTable* Table = nullptr;
+    /// The lender, borrower, printable and disclaimer notes (personal notes are never printed).
+    std::array<const QPlainTextEdit*, 4> Memos{};
+    TCumulSettings CumulSettings;
+};
+
+/// What the user chose in the export dialog.
+struct TExportChoice
+{
+    TExportModel Choice;
+    /// The accounting layout's options, when the user chose it for a CSV file.
+    std::optional<TAccountingOptions> Accounting;
+};
 
 /// What a table window needs of the window that holds it.
 class TTableHost
@@ -47,6 +69,16 @@ public:
     [[nodiscard]] virtual int TableWindowCount() const = 0;
     /// Opens a help page.
     virtual void ShowHelp(const QString& page) = 0;
+    /// Shows the table properties dialog filled from `table`; the accepted values, or nothing
+    /// when the user cancelled.
+    [[nodiscard]] virtual std::optional<TTableSetupOptionsModel>
+    AskTableProperties(TfmTable* window, const TQelTable& table) = 0;
+    /// Shows the print selection dialog, which previews or prints the report.
+    virtual void ShowPrintDialog(TfmTable* window, const TPrintRequest& request) = 0;
+    /// Shows the export dialog for the table file `fileName` with `selectedCount` rows selected;
+    /// the choices, or nothing when the user cancelled.
+    [[nodiscard]] virtual std::optional<TExportChoice>
+    AskExport(TfmTable* window, const QString& fileName, int selectedCount) = 0;
 };
 
 /// The window of one open table: summary, amortization schedule, accumulations, interest rates

@@ -1,7 +1,7 @@
-#include "TableListModels.h"
+#include "table/TableListModels.h"
 
-#include "TableClass.h"
-#include "Utilities.h"
+#include "engine/TableClass.h"
+#include "engine/Utilities.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "nvrzListView.h"
+#include "widgets/nvrzListView.h"
 
-#include "CumulativeClass.h"
-#include "QelTypes.h"
+#include "engine/CumulativeClass.h"
+#include "engine/QelTypes.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "ColumnPropsForm.h"
+#include "widgets/ColumnPropsForm.h"
 
-#include "nvrzListView.h"
+#include "widgets/nvrzListView.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "DateEdit.h"
+#include "widgets/DateEdit.h"
 
-#include "Utilities.h"
+#include "engine/Utilities.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "nvrzListView.h"
-#include "AppSettings.h"
+#include "widgets/nvrzListView.h"
+#include "widgets/AppSettings.h"
 
 #include <QHeaderView>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListLayout.h"
+#include "persistence/ListLayout.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "CliTestSupport.h"
 
-#include "TableFile.h"
 #include "TestSupport.h"
+#include "persistence/TableFile.h"
 
 #include <nlohmann/json.hpp>
 

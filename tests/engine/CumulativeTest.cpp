@@ -1,7 +1,7 @@
-#include "CumulativeClass.h"
-#include "Errors.h"
-#include "TableClass.h"
 #include "TestSupport.h"
+#include "engine/CumulativeClass.h"
+#include "engine/Errors.h"
+#include "engine/TableClass.h"
 
 #include <random>
 #include <stdexcept>

@@ -1,7 +1,7 @@
-#include "Finance.h"
-#include "Errors.h"
+#include "engine/Finance.h"
 #include "TestSupport.h"
-#include "Utilities.h"
+#include "engine/Errors.h"
+#include "engine/Utilities.h"
 
 #include <boost/multiprecision/cpp_bin_float.hpp>
 

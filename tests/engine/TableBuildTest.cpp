@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "TableClass.h"
 #include "TestSupport.h"
+#include "engine/Errors.h"
+#include "engine/TableClass.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "Utilities.h"
-#include "Errors.h"
+#include "engine/Utilities.h"
 #include "TestSupport.h"
+#include "engine/Errors.h"
 
 #include <cmath>
 #include <limits>

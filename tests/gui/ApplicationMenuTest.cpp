@@ -1,10 +1,10 @@
-#include "AppSettings.h"
 #include "GuiTestSupport.h"
-#include "HelpForm.h"
-#include "MainForm.h"
-#include "SetupFile.h"
-#include "UpdateCheck.h"
+#include "app/MainForm.h"
+#include "app/UpdateCheck.h"
+#include "persistence/SetupFile.h"
 #include "setup/PreferencesForm.h"
+#include "widgets/AppSettings.h"
+#include "widgets/HelpForm.h"
 
 #include <QDesktopServices>
 #include <QFileSystemModel>

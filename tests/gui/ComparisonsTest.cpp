@@ -1,11 +1,11 @@
-#include "AppSettings.h"
-#include "ColumnPropsForm.h"
-#include "Errors.h"
 #include "GuiTestSupport.h"
-#include "nvrzListView.h"
-#include "setup/ComparisonsModel.h"
+#include "engine/Errors.h"
+#include "models/ComparisonsModel.h"
 #include "setup/SetupEdits.h"
 #include "setup/TableSetupForm.h"
+#include "widgets/AppSettings.h"
+#include "widgets/ColumnPropsForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -146,7 +146,9 @@ private slots:
         auto w = OpenWizard();
         AddRates(*w, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                       QStringLiteral("4"), QStringLiteral("5")});
-        QCOMPARE(RateColumn(*w), (QStringList{"1%", "2%", "3%", "4%", "5%"}));
+        QCOMPARE(RateColumn(*w),
+                 (QStringList{QStringLiteral("1%"), QStringLiteral("2%"), QStringLiteral("3%"),
+                              QStringLiteral("4%"), QStringLiteral("5%")}));
         w->PageControl->setCurrentWidget(w->tsComparisons);
 
         struct TCase
@@ -170,13 +172,17 @@ private slots:
         // The second and fourth move to the first and third places, still selected.
         w->SelectComparisons({1, 3});
         QTest::mouseClick(w->bbMoveComparisonUp, Qt::LeftButton);
-        QCOMPARE(RateColumn(*w), (QStringList{"2%", "1%", "4%", "3%", "5%"}));
+        QCOMPARE(RateColumn(*w),
+                 (QStringList{QStringLiteral("2%"), QStringLiteral("1%"), QStringLiteral("4%"),
+                              QStringLiteral("3%"), QStringLiteral("5%")}));
         QCOMPARE(w->SelectedComparisons(), (std::vector<int>{0, 2}));
         ExpectButtons(*w, {false, true, false, true}, "after moving up");
         // Adjacent rows move together.
         w->SelectComparisons({2, 3});
         QTest::mouseClick(w->bbMoveComparisonDown, Qt::LeftButton);
-        QCOMPARE(RateColumn(*w), (QStringList{"2%", "1%", "5%", "4%", "3%"}));
+        QCOMPARE(RateColumn(*w),
+                 (QStringList{QStringLiteral("2%"), QStringLiteral("1%"), QStringLiteral("5%"),
+                              QStringLiteral("4%"), QStringLiteral("3%")}));
         QCOMPARE(w->SelectedComparisons(), (std::vector<int>{3, 4}));
         ExpectButtons(*w, {false, true, true, false}, "after moving down");
         Screenshot(w.get(), QStringLiteral("setup-comparisons"));
@@ -184,7 +190,8 @@ private slots:
         // Delete removes every selected row.
         w->SelectComparisons({0, 4});
         QTest::mouseClick(w->bbDeleteComparison, Qt::LeftButton);
-        QCOMPARE(RateColumn(*w), (QStringList{"1%", "5%", "4%"}));
+        QCOMPARE(RateColumn(*w),
+                 (QStringList{QStringLiteral("1%"), QStringLiteral("5%"), QStringLiteral("4%")}));
         ExpectButtons(*w, {false, false, false, false}, "after deleting");
     }
 

@@ -1,11 +1,11 @@
 #include "GuiTestSupport.h"
-#include "MainForm.h"
-#include "NoteMemo.h"
-#include "TableClass.h"
-#include "TableForm.h"
+#include "app/MainForm.h"
+#include "engine/TableClass.h"
 #include "export/CSVOptionsForm.h"
 #include "export/ExportForm.h"
-#include "nvrzListView.h"
+#include "table/NoteMemo.h"
+#include "table/TableForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QApplication>
 #include <QCheckBox>

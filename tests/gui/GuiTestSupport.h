@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AppPrompter.h"
-#include "AppSettings.h"
-#include "LocaleFormat.h"
-#include "MainForm.h"
-#include "TableDocumentStore.h"
-#include "TableForm.h"
-#include "Utilities.h"
-#include "nvrzListView.h"
+#include "app/MainForm.h"
+#include "engine/Utilities.h"
+#include "models/TableDocumentStore.h"
+#include "table/TableForm.h"
+#include "widgets/AppPrompter.h"
+#include "widgets/AppSettings.h"
+#include "widgets/LocaleFormat.h"
+#include "widgets/nvrzListView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

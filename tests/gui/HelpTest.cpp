@@ -2,12 +2,12 @@
 // Shift+F1 the What's This text of a control.
 
 #include "GuiTestSupport.h"
-#include "HelpForm.h"
-#include "MainForm.h"
-#include "NewInstalmentForm.h"
+#include "app/MainForm.h"
 #include "setup/PreferencesForm.h"
 #include "setup/TableSetupForm.h"
+#include "table/NewInstalmentForm.h"
 #include "widgets/ColumnPropsForm.h"
+#include "widgets/HelpForm.h"
 
 #include <QPushButton>
 #include <QTabWidget>

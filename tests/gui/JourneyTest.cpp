@@ -3,25 +3,25 @@
 // goes through the real main window's actions and the real dialogs, so a fault where two parts
 // meet shows here even when each part passes its own tests.
 
-#include "BalanceForm.h"
-#include "Cli.h"
 #include "GuiTestSupport.h"
-#include "MainForm.h"
-#include "NewInstalmentForm.h"
-#include "NewIntRateForm.h"
-#include "NoteMemo.h"
-#include "PasswordForm.h"
-#include "SetBalanceForm.h"
-#include "TableClass.h"
-#include "TableFile.h"
-#include "TableForm.h"
+#include "app/MainForm.h"
+#include "cli/Cli.h"
+#include "engine/TableClass.h"
 #include "export/ExportForm.h"
-#include "nvrzListView.h"
+#include "persistence/TableFile.h"
 #include "print/MainReport.h"
 #include "print/ReportForm.h"
 #include "setup/SetupEdits.h"
 #include "setup/TableSetupForm.h"
 #include "setup/TableSetupOptionsForm.h"
+#include "table/BalanceForm.h"
+#include "table/NewInstalmentForm.h"
+#include "table/NewIntRateForm.h"
+#include "table/NoteMemo.h"
+#include "table/PasswordForm.h"
+#include "table/SetBalanceForm.h"
+#include "table/TableForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "ColumnPropsForm.h"
 #include "GuiTestSupport.h"
-#include "nvrzListView.h"
+#include "widgets/ColumnPropsForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "MainForm.h"
+#include "app/MainForm.h"
 #include "GuiTestSupport.h"
-#include "NoteMemo.h"
-#include "TableClass.h"
-#include "nvrzListView.h"
+#include "engine/TableClass.h"
+#include "table/NoteMemo.h"
+#include "widgets/nvrzListView.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -18,7 +18,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include "HelpForm.h"
+#include "widgets/HelpForm.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "AppSettings.h"
 #include "GuiTestSupport.h"
-#include "MainForm.h"
-#include "NoteMemo.h"
-#include "TableClass.h"
-#include "TableForm.h"
+#include "app/MainForm.h"
+#include "engine/TableClass.h"
 #include "print/MainReport.h"
 #include "print/RbPreviewForm.h"
 #include "print/ReportForm.h"
+#include "table/NoteMemo.h"
+#include "table/TableForm.h"
+#include "widgets/AppSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "AppSettings.h"
 #include "GuiTestSupport.h"
-#include "MainForm.h"
-#include "SetupFile.h"
-#include "TableClass.h"
+#include "app/MainForm.h"
+#include "engine/TableClass.h"
+#include "persistence/SetupFile.h"
 #include "setup/SetupEdits.h"
 #include "setup/TableSetupForm.h"
+#include "widgets/AppSettings.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -425,7 +425,7 @@ private slots:
                 continue;
             QVERIFY2(!child->accessibleName().isEmpty(),
                      qPrintable(child->objectName() + QLatin1Char(' ') +
-                                child->metaObject()->className()));
+                                QLatin1String(child->metaObject()->className())));
             QVERIFY2(child->property("HelpContext").toInt() > 0, qPrintable(child->objectName()));
         }
         // Esc cancels.

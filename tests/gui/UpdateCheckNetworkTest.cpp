@@ -1,8 +1,8 @@
 // The update check's real request, against a small HTTP server of the test on the loopback
 // interface: nothing leaves the machine.
 
-#include "Errors.h"
-#include "UpdateCheck.h"
+#include "app/UpdateCheck.h"
+#include "engine/Errors.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "persistence/AtomicFile.h"
 #include "TableFileSupport.h"
 
 #include <csignal>

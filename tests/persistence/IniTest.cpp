@@ -1,4 +1,4 @@
-#include "Ini.h"
+#include "persistence/Ini.h"
 #include "TestSupport.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "SetupFile.h"
-#include "Errors.h"
-#include "Ini.h"
+#include "persistence/SetupFile.h"
 #include "TestSupport.h"
+#include "engine/Errors.h"
+#include "persistence/Ini.h"
 
 #include <filesystem>
 #include <fstream>

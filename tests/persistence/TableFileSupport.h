@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TableFile.h"
 #include "TestSupport.h"
+#include "persistence/TableFile.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "Cp1252.h"
 #include "TableFileSupport.h"
+#include "persistence/Cp1252.h"
 
 #include <cstdlib>
 #include <vector>
