@@ -35,9 +35,12 @@ public:
         Answers.pop_front();
         return answer;
     }
-    std::optional<std::string> AskOpenFileName(const TFileDialogOptions&) override
+    std::vector<std::string> AskOpenFileNames(const TFileDialogOptions&) override
     {
-        return NextFileAnswer();
+        std::optional<std::string> file = NextFileAnswer();
+        if (!file)
+            return {};
+        return {*file};
     }
     std::optional<std::string> AskSaveFileName(const TFileDialogOptions&) override
     {

@@ -32,9 +32,10 @@ namespace {
 
 // The table setup wizard, started on a setup file or (empty) on the default setup; the setup
 // it ends with, or nothing when the user cancelled.
-std::optional<TTableSetup> RunSetupWizard(QWidget* parent, const QString& setupFile)
+std::optional<TTableSetup> RunSetupWizard(TPrompter& prompter, QWidget* parent,
+                                          const QString& setupFile)
 {
-    TfmTableSetup wizard(parent);
+    TfmTableSetup wizard(prompter, parent);
     wizard.SetSetupFileName(setupFile);
     if (wizard.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -52,7 +53,7 @@ QString Escaped(const QString& text)
 
 } // namespace
 
-TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
+TfmMain::TfmMain(TPrompter& prompter, QWidget* parent) : QMainWindow(parent), FPrompter(prompter)
 {
     setWindowTitle(QStringLiteral("Tallyrate"));
     setObjectName(QStringLiteral("fmMain"));
@@ -62,7 +63,9 @@ TfmMain::TfmMain(QWidget* parent) : QMainWindow(parent)
     FMdiArea->setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
     setCentralWidget(FMdiArea);
     statusBar()->setAccessibleName(QStringLiteral("Status"));
-    SetupWizard = RunSetupWizard;
+    SetupWizard = [this](QWidget* parent, const QString& setupFile) {
+        return RunSetupWizard(FPrompter, parent, setupFile);
+    };
 
     BuildActions();
     BuildMenus();
@@ -195,7 +198,7 @@ void TfmMain::BuildActions()
     connect(mnHContent, &QAction::triggered, this,
             [this] { ShowHelp(QStringLiteral("index.html")); });
     connect(mnTechSupp, &QAction::triggered, this, [this] {
-        Guarded(this, [] {
+        Guarded(FPrompter, [] {
             OpenInternetShortcut(QString::fromStdString(ProgramDataFolder()) +
                                  QStringLiteral("Support.url"));
         });
@@ -379,12 +382,12 @@ std::vector<TfmTable*> TfmMain::TableWindows() const
 template <typename F> void TfmMain::OnActive(F&& f)
 {
     if (TfmTable* window = ActiveTableWindow())
-        Guarded(this, [&] { f(window); });
+        Guarded(FPrompter, [&] { f(window); });
 }
 
 TfmTable* TfmMain::CreateTableWindow()
 {
-    auto* window = new TfmTable(this);
+    auto* window = new TfmTable(FPrompter, FFileStore, this);
     FWindows.emplace_back(window);
     return window;
 }
@@ -408,7 +411,7 @@ void TfmMain::NewTable(const QString& setupFile)
     if (!setup)
         return;
     TfmTable* created = nullptr;
-    const bool ok = Guarded(this, [&] {
+    const bool ok = Guarded(FPrompter, [&] {
         TBusyCursor busy;
         ++FTableCounter;
         auto table = std::make_unique<TQelTable>();
@@ -431,18 +434,18 @@ bool TfmMain::OpenTable(const QString& fileName)
     const QString full = QFileInfo(fileName).absoluteFilePath();
     TfmTable* window = nullptr;
     bool opened = false;
-    Guarded(this, [&] {
+    Guarded(FPrompter, [&] {
         TBusyCursor busy;
         const TPasswordPrompt check = [this](const std::string& password, const std::string& file) {
             // The prompt waits for the user: no busy cursor over it.
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            TfmPwdRequired prompt(password, file, this);
+            TfmPwdRequired prompt(FPrompter, password, file, this);
             connect(&prompt, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
             const bool accepted = prompt.exec() == QDialog::Accepted;
             QApplication::restoreOverrideCursor();
             return accepted;
         };
-        std::optional<TQelDocument> document = TableFileStore().Read(full.toStdString(), check);
+        std::optional<TQelDocument> document = FFileStore.Read(full.toStdString(), check);
         if (!document)
             return;
         auto table = std::make_unique<TQelTable>(std::move(document->Table));
@@ -474,11 +477,11 @@ bool TfmMain::CheckAlreadyOpen(const QString& fileName)
     for (TfmTable* window : TableWindows()) {
         if (!SameFile(QString::fromStdString(window->Table()->FileName()), fileName))
             continue;
-        const TAnswer answer = Prompter().Ask(this, TMessageKind::Confirmation,
-                                              QStringLiteral("Do you want to revert to saved %1?")
-                                                  .arg(QFileInfo(fileName).fileName()),
-                                              TButtons::YesNo);
-        if (answer == TAnswer::Yes) {
+        const TMessageAnswer answer = Ask(FPrompter, TMessageType::Confirmation,
+                                          QStringLiteral("Do you want to revert to saved %1?")
+                                              .arg(QFileInfo(fileName).fileName()),
+                                          TMessageButtons::YesNo);
+        if (answer == TMessageAnswer::Yes) {
             window->Discard();
             return false;
         }
@@ -490,10 +493,12 @@ bool TfmMain::CheckAlreadyOpen(const QString& fileName)
 
 void TfmMain::acTableOpenExecute()
 {
-    const QStringList files = Prompter().OpenFileNames(
-        this, QStringLiteral("Open"), FDefaultFolder,
-        QStringLiteral("QEL Tables (*.qel);;QEL Table Setup Files (*.qts);;All Files (*)"));
-    for (const QString& file : files) {
+    TFileDialogOptions options;
+    options.Title = "Open";
+    options.Filter = "QEL Tables (*.qel)|*.qel|QEL Table Setup Files (*.qts)|*.qts|All Files (*)|*";
+    options.InitialDir = FDefaultFolder.toStdString();
+    for (const std::string& name : FPrompter.AskOpenFileNames(options)) {
+        const QString file = QString::fromStdString(name);
         if (file.endsWith(QStringLiteral(".qts"), Qt::CaseInsensitive))
             NewTable(file);
         else if (!CheckAlreadyOpen(file))
@@ -513,8 +518,8 @@ void TfmMain::Reopen(int position)
         OpenTable(file);
         return;
     }
-    Prompter().Ask(this, TMessageKind::Error,
-                   QStringLiteral("\"%1\" is not found or not available!").arg(file), TButtons::Ok);
+    Ask(FPrompter, TMessageType::Error,
+        QStringLiteral("\"%1\" is not found or not available!").arg(file), TMessageButtons::OK);
     FRecentFiles.Remove(position);
     RebuildReopenMenu();
 }
@@ -525,7 +530,7 @@ void TfmMain::Duplicate()
     if (!source)
         return;
     TfmTable* created = nullptr;
-    const bool ok = Guarded(this, [&] {
+    const bool ok = Guarded(FPrompter, [&] {
         TBusyCursor busy;
         ++FTableCounter;
         const TQelTable& from = *source->Table();
@@ -548,7 +553,7 @@ void TfmMain::Duplicate()
 
 void TfmMain::acAppPreferencesExecute()
 {
-    TfmAppPreferences dialog(FDefaultFolder, this);
+    TfmAppPreferences dialog(FPrompter, FDefaultFolder, this);
     connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
     dialog.exec();
     if (dialog.Changed())
@@ -557,10 +562,10 @@ void TfmMain::acAppPreferencesExecute()
 
 void TfmMain::miCheckForUpdatesClick()
 {
-    Guarded(this, [this] {
+    Guarded(FPrompter, [this] {
         TNetworkVersionSource network;
         TVersionSource& source = FVersionSource ? *FVersionSource : network;
-        if (CheckForUpdates(source, Prompter()))
+        if (CheckForUpdates(source, FPrompter))
             OpenInternetShortcut(QString::fromStdString(ProgramDataFolder()) +
                                  QString::fromLatin1(kInstallShortcutName));
     });
@@ -617,7 +622,7 @@ void TfmMain::ShowHelp(const QString& page)
 std::optional<TTableSetupOptionsModel> TfmMain::AskTableProperties(TfmTable* window,
                                                                    const TQelTable& table)
 {
-    TfmTableSetupOptions dialog(window);
+    TfmTableSetupOptions dialog(FPrompter, window);
     connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
     dialog.Fill(table);
     if (dialog.exec() != QDialog::Accepted)
@@ -627,7 +632,8 @@ std::optional<TTableSetupOptionsModel> TfmMain::AskTableProperties(TfmTable* win
 
 void TfmMain::ShowPrintDialog(TfmTable* window, const TPrintRequest& request)
 {
-    TfmReport dialog(window);
+    TfmReport dialog(FPrompter, window);
+    dialog.SetPrintDialog(PrintDialog);
     connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
     dialog.SetFileName(request.FileName);
     dialog.SetTable(request.Table);
@@ -639,7 +645,9 @@ void TfmMain::ShowPrintDialog(TfmTable* window, const TPrintRequest& request)
 std::optional<TExportChoice> TfmMain::AskExport(TfmTable* window, const QString& fileName,
                                                 int selectedCount)
 {
-    TfmExport dialog(window);
+    if (!FCSVOptions)
+        FCSVOptions = std::make_unique<TfmCSVOptions>(FPrompter);
+    TfmExport dialog(FPrompter, *FCSVOptions, window);
     connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
     dialog.SetTableFileName(fileName);
     dialog.PresetSelection(selectedCount);
@@ -647,7 +655,7 @@ std::optional<TExportChoice> TfmMain::AskExport(TfmTable* window, const QString&
         return std::nullopt;
     TExportChoice choice{dialog.Model(), std::nullopt};
     if (dialog.AccountingLayout())
-        choice.Accounting = TfmCSVOptions::Instance().Model().Options();
+        choice.Accounting = FCSVOptions->Model().Options();
     return choice;
 }
 

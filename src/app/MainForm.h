@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/RecentFiles.h"
+#include "print/MainReport.h"
 #include "table/TableForm.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolButton;
 class TVersionSource;
+class TfmCSVOptions;
 
 /// The main window: a multiple-document area holding one window per open table, the menus,
 /// the toolbar and the commands that act on the active table window, and the recent files.
@@ -27,7 +30,9 @@ class TfmMain : public QMainWindow, public TTableHost
     Q_PROPERTY(QString helpPage READ HelpPage)
 
 public:
-    explicit TfmMain(QWidget* parent = nullptr);
+    /// `prompter` asks the user for every window and dialog of the program and must outlive
+    /// the main window.
+    explicit TfmMain(TPrompter& prompter, QWidget* parent = nullptr);
     ~TfmMain() override;
 
     [[nodiscard]] QMdiArea* MdiArea() const { return FMdiArea; }
@@ -41,6 +46,9 @@ public:
     /// The setup a new table is built from; empty when the user cancelled. Given the setup file
     /// to start from (empty for New).
     std::function<std::optional<TTableSetup>(QWidget*, const QString&)> SetupWizard;
+    /// Sets the printer up for a print run in place of the print dialog; empty: the print
+    /// dialog.
+    TPrintDialog PrintDialog;
 
     /// Where the update check reads the latest version from (not owned); nullptr: the maker's
     /// web server.
@@ -131,6 +139,11 @@ private:
     void ShowAbout(bool startup);
     template <typename F> void OnActive(F&& f);
 
+    TPrompter& FPrompter;
+    TQelFileStore FFileStore;
+    /// The accounting options of CSV exports, kept from the first export dialog to the end of
+    /// the program so its entries are offered again.
+    std::unique_ptr<TfmCSVOptions> FCSVOptions;
     QMdiArea* FMdiArea = nullptr;
     std::vector<QPointer<TfmTable>> FWindows;
     TRecentFiles FRecentFiles;

@@ -11,24 +11,30 @@ namespace {
 class TTallyrateApplication final : public QApplication
 {
 public:
-    using QApplication::QApplication;
+    TTallyrateApplication(int& argc, char** argv, TPrompter& prompter)
+        : QApplication(argc, argv), FPrompter(prompter)
+    {}
 
     bool notify(QObject* receiver, QEvent* event) override
     {
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
-            ShowError(activeWindow(), QString::fromUtf8(error.what()));
+            ShowError(FPrompter, QString::fromUtf8(error.what()));
         }
         return false;
     }
+
+private:
+    TPrompter& FPrompter;
 };
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    TTallyrateApplication app(argc, argv);
+    TWidgetPrompter prompter;
+    TTallyrateApplication app(argc, argv, prompter);
     QApplication::setApplicationName(QStringLiteral("Tallyrate"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tallyrate"));
     QApplication::setOrganizationName(QStringLiteral("Norvane"));
@@ -45,7 +51,7 @@ int main(int argc, char* argv[])
             files << arguments.at(i);
     }
 
-    TfmMain mainForm;
+    TfmMain mainForm(prompter);
     mainForm.SetShowSplash(splash);
     mainForm.SetCommandLineFiles(files);
     mainForm.showMaximized();

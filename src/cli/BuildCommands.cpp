@@ -26,10 +26,7 @@ public:
         LastMessage = text;
         return buttons == TMessageButtons::OK ? TMessageAnswer::OK : TMessageAnswer::No;
     }
-    std::optional<std::string> AskOpenFileName(const TFileDialogOptions&) override
-    {
-        return std::nullopt;
-    }
+    std::vector<std::string> AskOpenFileNames(const TFileDialogOptions&) override { return {}; }
     std::optional<std::string> AskSaveFileName(const TFileDialogOptions&) override
     {
         return std::nullopt;

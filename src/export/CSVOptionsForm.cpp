@@ -3,6 +3,7 @@
 #include "engine/Utilities.h"
 #include "models/EditFieldModel.h"
 #include "widgets/AppPrompter.h"
+#include "widgets/QtText.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -80,26 +80,10 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption)
     return button;
 }
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
-TfmCSVOptions& TfmCSVOptions::Instance()
-{
-    static QPointer<TfmCSVOptions> instance;
-    if (!instance) {
-        instance = new TfmCSVOptions;
-        // Widgets must go before the application object does.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance.data(),
-                         [] { delete instance.data(); });
-    }
-    return *instance;
-}
-
-TfmCSVOptions::TfmCSVOptions(QWidget* parent) : TEditDialog(parent, QStringLiteral("export.html"))
+TfmCSVOptions::TfmCSVOptions(TPrompter& prompter, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("export.html"))
 {
     setObjectName(QStringLiteral("fmCSVOptions"));
     setWindowTitle(QStringLiteral("Amortization CSV Export Options"));
@@ -405,7 +389,7 @@ void TfmCSVOptions::FillDetails()
 
 void TfmCSVOptions::RefuseCheck(const TCsvOptionsRefusal& refusal)
 {
-    Prompter().Ask(this, TMessageKind::Information, Q(refusal.Message), TButtons::Ok);
+    Ask(Prompter(), TMessageType::Information, Q(refusal.Message), TMessageButtons::OK);
     if (QWidget* widget = FieldWidget(refusal.Field))
         widget->setFocus();
 }

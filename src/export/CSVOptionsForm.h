@@ -22,10 +22,7 @@ class TfmCSVOptions : public TEditDialog
     Q_OBJECT
 
 public:
-    /// The program's wizard, created on first use and kept until the program ends.
-    [[nodiscard]] static TfmCSVOptions& Instance();
-
-    explicit TfmCSVOptions(QWidget* parent = nullptr);
+    explicit TfmCSVOptions(TPrompter& prompter, QWidget* parent = nullptr);
 
     [[nodiscard]] const TCSVOptionsModel& Model() const { return FModel; }
 

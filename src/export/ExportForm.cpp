@@ -23,7 +23,8 @@ T* Control(QWidget* parent, const char* name, const char* caption, const char* h
 
 } // namespace
 
-TfmExport::TfmExport(QWidget* parent) : TEditDialog(parent, QStringLiteral("export.html"))
+TfmExport::TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("export.html")), FCSVOptions(csvOptions)
 {
     setObjectName(QStringLiteral("fmExport"));
     setWindowTitle(QString::fromStdString(FModel.Caption()));
@@ -153,7 +154,7 @@ void TfmExport::ShowState()
 void TfmExport::bbOKClick()
 {
     if (FModel.CsvOptionsChecked()) {
-        TfmCSVOptions& options = TfmCSVOptions::Instance();
+        TfmCSVOptions& options = FCSVOptions;
         // The wizard outlives this dialog: its Help goes through this dialog while it shows.
         const auto help =
             connect(&options, &TEditDialog::HelpRequested, this, &TEditDialog::HelpRequested);

@@ -10,6 +10,7 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+class TfmCSVOptions;
 
 /// "Export Table": the format (CSV or XML), the sections and the schedule's rows, then the file
 /// to write. With "CSV options..." checked, OK first runs the accounting options wizard.
@@ -18,7 +19,9 @@ class TfmExport : public TEditDialog
     Q_OBJECT
 
 public:
-    explicit TfmExport(QWidget* parent = nullptr);
+    /// `csvOptions` is the accounting options wizard the CSV export offers; it outlives the
+    /// dialog and keeps its entries.
+    TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* parent = nullptr);
 
     /// The table's file name (full path, or a new table's provisional name) for the caption and
     /// the proposed output name.
@@ -56,6 +59,7 @@ private:
     /// Shows the model's state on the controls.
     void ShowState();
 
+    TfmCSVOptions& FCSVOptions;
     TExportModel FModel;
     std::array<QCheckBox*, TExportModel::kNoteCount> FNoteBoxes{};
 };

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Models of dialogs never show a window themselves: every question and message goes through a
 // prompter. The application answers with real message boxes and file dialogs; tests answer from
@@ -47,6 +49,7 @@ struct TFileDialogOptions
 };
 
 /// Asks the user. Implemented by the application (message boxes, file dialogs) and by tests.
+/// Every window and model that asks is handed the prompter it asks through.
 class TPrompter
 {
 public:
@@ -56,10 +59,21 @@ public:
     virtual TMessageAnswer ShowMessage(const std::string& text, TMessageType type,
                                        TMessageButtons buttons) = 0;
 
-    /// Asks for an existing file to open; nothing when the user cancels.
-    virtual std::optional<std::string> AskOpenFileName(const TFileDialogOptions& options) = 0;
+    /// Asks for existing files to open (the user may pick several); empty when the user
+    /// cancels.
+    virtual std::vector<std::string> AskOpenFileNames(const TFileDialogOptions& options) = 0;
 
     /// Asks for a file to save to, asking before an existing file is overwritten; nothing when
     /// the user cancels.
     virtual std::optional<std::string> AskSaveFileName(const TFileDialogOptions& options) = 0;
+
+    /// Asks for one existing file to open: the first the user picked; nothing when the user
+    /// cancels.
+    [[nodiscard]] std::optional<std::string> AskOpenFileName(const TFileDialogOptions& options)
+    {
+        std::vector<std::string> files = AskOpenFileNames(options);
+        if (files.empty())
+            return std::nullopt;
+        return std::move(files.front());
+    }
 };

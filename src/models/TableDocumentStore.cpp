@@ -1,32 +1,12 @@
 #include "models/TableDocumentStore.h"
 
-namespace {
-
-class TFileStore final : public TTableFileStore
+std::optional<TQelDocument> TQelFileStore::Read(const std::string& fileName,
+                                                const TPasswordPrompt& prompt)
 {
-public:
-    std::optional<TQelDocument> Read(const std::string& fileName,
-                                     const TPasswordPrompt& prompt) override
-    {
-        return ReadTableFile(fileName, prompt);
-    }
-    void Write(const TQelDocument& document, const std::string& fileName) override
-    {
-        WriteTableFile(document, fileName);
-    }
-};
-
-TTableFileStore* InstalledStore = nullptr;
-
-} // namespace
-
-TTableFileStore& TableFileStore()
-{
-    static TFileStore fileStore;
-    return InstalledStore ? *InstalledStore : fileStore;
+    return ReadTableFile(fileName, prompt);
 }
 
-void SetTableFileStore(TTableFileStore* store)
+void TQelFileStore::Write(const TQelDocument& document, const std::string& fileName)
 {
-    InstalledStore = store;
+    WriteTableFile(document, fileName);
 }

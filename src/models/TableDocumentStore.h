@@ -6,9 +6,9 @@
 #include <string>
 
 /// Reads and writes table files for the table windows; the program's own store uses the table
-/// file layer, tests install another. Reading raises on a file that is not a table file or is
-/// damaged and returns nothing when the password was not given. Writing is atomic: on failure
-/// it raises and the old file is unchanged.
+/// file layer, tests may hand the windows another. Reading raises on a file that is not a table
+/// file or is damaged and returns nothing when the password was not given. Writing is atomic: on
+/// failure it raises and the old file is unchanged.
 class TTableFileStore
 {
 public:
@@ -18,7 +18,11 @@ public:
     virtual void Write(const TQelDocument& document, const std::string& fileName) = 0;
 };
 
-/// The store in use.
-[[nodiscard]] TTableFileStore& TableFileStore();
-/// Installs a store (not owned); nullptr goes back to the program's own.
-void SetTableFileStore(TTableFileStore* store);
+/// The program's own store: table files through the table file layer.
+class TQelFileStore final : public TTableFileStore
+{
+public:
+    [[nodiscard]] std::optional<TQelDocument> Read(const std::string& fileName,
+                                                   const TPasswordPrompt& prompt) override;
+    void Write(const TQelDocument& document, const std::string& fileName) override;
+};

@@ -5,6 +5,7 @@
 #include "print/RbPreviewForm.h"
 #include "widgets/AppPrompter.h"
 #include "widgets/DateEdit.h"
+#include "widgets/QtText.h"
 
 #include <QDate>
 #include <QFontMetricsF>
@@ -116,11 +117,6 @@ double RowFont(bool extended)
     return extended ? 7.5 : 8;
 }
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 QFont BaseFont(double points, bool bold)
 {
     QFont font(QStringLiteral("Helvetica"));
@@ -178,12 +174,6 @@ std::vector<TTextLine> Wrap(const QString& text, double points, bool bold, doubl
         flush(true);
     }
     return lines;
-}
-
-std::function<bool(QPrinter&, QWidget*)>& PrintDialogHook()
-{
-    static std::function<bool(QPrinter&, QWidget*)> hook;
-    return hook;
 }
 
 } // namespace
@@ -649,32 +639,28 @@ bool TrbMainReport::PrintTo(QPrinter& printer, const std::function<bool()>& canc
     return painter.end();
 }
 
-bool TrbMainReport::Print(QWidget* parent, const std::function<bool()>& cancel) const
+bool TrbMainReport::Print(QWidget* parent, const TPrintDialog& dialog,
+                          const std::function<bool()>& cancel) const
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
-    if (const auto& hook = PrintDialogHook()) {
-        if (!hook(printer, parent))
+    if (dialog) {
+        if (!dialog(printer, parent))
             return false;
     } else {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, int(std::min<std::size_t>(PageCount(), 99999)));
-        if (dialog.exec() != QDialog::Accepted)
+        QPrintDialog printDialog(&printer, parent);
+        printDialog.setMinMax(1, int(std::min<std::size_t>(PageCount(), 99999)));
+        if (printDialog.exec() != QDialog::Accepted)
             return false;
     }
     TBusyCursor busy;
     return PrintTo(printer, cancel);
 }
 
-void TrbMainReport::Preview(QWidget* parent) const
+void TrbMainReport::Preview(QWidget* parent, TPrompter& prompter, const TPrintDialog& dialog) const
 {
-    TfmRbPreview preview(*this, parent);
+    TfmRbPreview preview(prompter, *this, dialog, parent);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
-}
-
-void TrbMainReport::SetPrintDialogHook(std::function<bool(QPrinter&, QWidget*)> hook)
-{
-    PrintDialogHook() = std::move(hook);
 }

@@ -17,6 +17,11 @@ class QPainter;
 class QPaintDevice;
 class QPrinter;
 class QWidget;
+class TPrompter;
+
+/// Sets a printer up for a print run in place of the print dialog (tests print to a PDF file
+/// this way); returns false to cancel. An empty function shows the print dialog.
+using TPrintDialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
 
 /// One line of a wrapped text; the last line of a paragraph is not justified.
 struct TTextLine
@@ -67,15 +72,13 @@ public:
     /// Prints every page on a printer set up by the caller (a printer or a PDF file). `cancel`
     /// is asked between pages; returns false when it stopped the job.
     bool PrintTo(QPrinter& printer, const std::function<bool()>& cancel = {}) const;
-    /// Asks for a printer with the print dialog and prints to it; false when the dialog was
-    /// cancelled or `cancel` stopped the job.
-    bool Print(QWidget* parent, const std::function<bool()>& cancel = {}) const;
-    /// Shows the report in the print preview window (modal).
-    void Preview(QWidget* parent) const;
-
-    /// Replaces the print dialog (tests print to a PDF file without it); an empty function
-    /// brings the dialog back. The hook sets the printer up and returns false to cancel.
-    static void SetPrintDialogHook(std::function<bool(QPrinter&, QWidget*)> hook);
+    /// Asks for a printer with `dialog` (empty: the print dialog) and prints to it; false when
+    /// the dialog was cancelled or `cancel` stopped the job.
+    bool Print(QWidget* parent, const TPrintDialog& dialog,
+               const std::function<bool()>& cancel = {}) const;
+    /// Shows the report in the print preview window (modal); its Print button asks for the
+    /// printer with `dialog` and reports errors through `prompter`.
+    void Preview(QWidget* parent, TPrompter& prompter, const TPrintDialog& dialog) const;
 
 private:
     struct TPainterContext;

@@ -169,8 +169,9 @@ void TReportViewer::paintEvent(QPaintEvent*)
     FReport->RenderPage(painter, FPage, scale, page.topLeft());
 }
 
-TfmRbPreview::TfmRbPreview(const TrbMainReport& report, QWidget* parent)
-    : QDialog(parent), FReport(report)
+TfmRbPreview::TfmRbPreview(TPrompter& prompter, const TrbMainReport& report,
+                           TPrintDialog printDialog, QWidget* parent)
+    : QDialog(parent), FPrompter(prompter), FReport(report), FPrintDialog(std::move(printDialog))
 {
     setObjectName(QStringLiteral("TfmRbPreview"));
     setWindowTitle(QStringLiteral("Print Preview"));
@@ -338,8 +339,8 @@ void TfmRbPreview::spbPreviewPrintClick()
     FPrinting = true;
     FCancelRequested = false;
     PrintStateChange();
-    Guarded(this, [this] {
-        FReport.Print(this, [this] {
+    Guarded(FPrompter, [this] {
+        FReport.Print(this, FPrintDialog, [this] {
             QApplication::processEvents();
             return FCancelRequested;
         });
@@ -390,7 +391,7 @@ void TfmRbPreview::mskPreviewPageEnter()
     const QString text = mskPreviewPage->text();
     const auto page = TRbPreviewModel::ParsePage(text.toStdString());
     if (!page) {
-        ShowError(this, QStringLiteral("'%1' is not a valid page number").arg(text));
+        ShowError(FPrompter, QStringLiteral("'%1' is not a valid page number").arg(text));
         return;
     }
     ppViewer1->GotoPage(std::size_t(std::max(1LL, *page)));
@@ -400,8 +401,8 @@ void TfmRbPreview::mskPreviewPercentageEnter()
 {
     const int zoom = TRbPreviewModel::ParseZoom(mskPreviewPercentage->text().toStdString());
     if (!TRbPreviewModel::ZoomInRange(zoom)) {
-        Prompter().Ask(this, TMessageKind::Information,
-                       QString::fromLatin1(TRbPreviewModel::kZoomRange), TButtons::Ok);
+        Ask(FPrompter, TMessageType::Information, QString::fromLatin1(TRbPreviewModel::kZoomRange),
+            TMessageButtons::OK);
         ShowZoom();
         return;
     }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "print/MainReport.h"
+
 #include <QAbstractScrollArea>
 #include <QDialog>
 
 class QLineEdit;
 class QStatusBar;
 class QToolButton;
-class TrbMainReport;
 
 /// The page viewer of the print preview: one page at a time at a zoom, drawn when it shows, so
 /// a report of any length opens at once.
@@ -72,7 +73,8 @@ class TfmRbPreview : public QDialog
     Q_OBJECT
 
 public:
-    TfmRbPreview(const TrbMainReport& report, QWidget* parent = nullptr);
+    TfmRbPreview(TPrompter& prompter, const TrbMainReport& report, TPrintDialog printDialog = {},
+                 QWidget* parent = nullptr);
 
     QToolButton* spbPreviewPrint = nullptr;
     QToolButton* spbPreviewWhole = nullptr;
@@ -116,7 +118,9 @@ private:
     /// The keys of the window; true when handled.
     bool HandleKey(QKeyEvent* event);
 
+    TPrompter& FPrompter;
     const TrbMainReport& FReport;
+    TPrintDialog FPrintDialog;
     bool FPrinting = false;
     bool FCancelRequested = false;
 };

@@ -80,7 +80,8 @@ QComboBox* RangeList(QWidget* parent, const char* name, TRowDateListModel* model
 
 } // namespace
 
-TfmReport::TfmReport(QWidget* parent) : TEditDialog(parent, QStringLiteral("printing.html"))
+TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("printing.html"))
 {
     setObjectName(QStringLiteral("TfmReport"));
     setWindowTitle(QStringLiteral("Print Table"));
@@ -369,8 +370,8 @@ void TfmReport::Run(bool print)
 {
     const TReportModel model = Selection();
     if (model.NothingToPrint()) {
-        Prompter().Ask(this, TMessageKind::Warning,
-                       QString::fromLatin1(TReportModel::kNothingToPrint), TButtons::Ok);
+        Ask(Prompter(), TMessageType::Warning, QString::fromLatin1(TReportModel::kNothingToPrint),
+            TMessageButtons::OK);
         return;
     }
     if (!FTable)
@@ -379,15 +380,15 @@ void TfmReport::Run(bool print)
     for (std::size_t i = 0; i < notes.size(); ++i)
         if (FMemos[i])
             notes[i] = FMemos[i]->toPlainText().toStdString();
-    Guarded(this, [&] {
+    Guarded(Prompter(), [&] {
         std::optional<TrbMainReport> report;
         {
             TBusyCursor busy;
             report.emplace(model.Request(*FTable, notes, FFileName.toStdString()));
         }
         if (print)
-            report->Print(this);
+            report->Print(this, FPrintDialog);
         else
-            report->Preview(this);
+            report->Preview(this, Prompter(), FPrintDialog);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ReportModel.h"
+#include "print/MainReport.h"
 #include "widgets/EditControls.h"
 
 #include <array>
@@ -25,7 +26,7 @@ class TfmReport : public TEditDialog
     Q_OBJECT
 
 public:
-    explicit TfmReport(QWidget* parent = nullptr);
+    explicit TfmReport(TPrompter& prompter, QWidget* parent = nullptr);
     ~TfmReport() override;
 
     /// The table's full file name (or the provisional name of a new table); shown in the
@@ -37,6 +38,9 @@ public:
     void SetMemos(const std::array<const QPlainTextEdit*, 4>& memos);
     /// The table window's accumulation settings: fiscal-year start and periods.
     void SetCumulSettings(const TCumulSettings& settings);
+
+    /// What sets the printer up for a print run; empty: the print dialog.
+    void SetPrintDialog(TPrintDialog dialog) { FPrintDialog = std::move(dialog); }
 
     /// The selection as the controls show it.
     [[nodiscard]] TReportModel Selection() const;
@@ -84,4 +88,5 @@ private:
     std::array<const QPlainTextEdit*, 4> FMemos{};
     TRowDateListModel* FFromDates = nullptr;
     TRowDateListModel* FToDates = nullptr;
+    TPrintDialog FPrintDialog;
 };

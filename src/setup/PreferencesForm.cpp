@@ -38,8 +38,10 @@ void TSettingsFileLocation::SetFileLocation(const std::string& folder)
         throw std::runtime_error("Unable to store the default file location");
 }
 
-TfmAppPreferences::TfmAppPreferences(const QString& fileLocation, QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("preferences.html")), FModel(fileLocation.toStdString())
+TfmAppPreferences::TfmAppPreferences(TPrompter& prompter, const QString& fileLocation,
+                                     QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("preferences.html")),
+      FModel(fileLocation.toStdString())
 {
     setObjectName(QStringLiteral("fmAppPreferences"));
     setWindowTitle(QStringLiteral("Application Preferences"));
@@ -133,7 +135,7 @@ void TfmAppPreferences::dtDefaultFileLocnChange()
 
 void TfmAppPreferences::bbOKClick()
 {
-    Guarded(this, [this] {
+    Guarded(Prompter(), [this] {
         TSettingsFileLocation store;
         const TPreferencesResult result = FModel.Accept(Prompter(), store);
         if (!result.Stored)

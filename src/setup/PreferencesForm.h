@@ -27,7 +27,8 @@ class TfmAppPreferences : public TEditDialog
 
 public:
     /// Opens on the application's current default folder.
-    explicit TfmAppPreferences(const QString& fileLocation, QWidget* parent = nullptr);
+    explicit TfmAppPreferences(TPrompter& prompter, const QString& fileLocation,
+                               QWidget* parent = nullptr);
 
     /// Whether a new default folder was stored.
     [[nodiscard]] bool Changed() const { return FModel.Changed(); }

@@ -117,7 +117,8 @@ void TSettingsSetupPreference::RemoveTableSetup()
 
 // ---- Building ----------------------------------------------------------------------------------
 
-TfmTableSetup::TfmTableSetup(QWidget* parent) : QDialog(parent), FModel(Prompter())
+TfmTableSetup::TfmTableSetup(TPrompter& prompter, QWidget* parent)
+    : QDialog(parent), FPrompter(prompter), FModel(prompter)
 {
     setObjectName(QStringLiteral("fmTableSetup"));
     setWindowTitle(QStringLiteral("Table Setup"));
@@ -531,7 +532,7 @@ template <typename F> void TfmTableSetup::Change(F&& change)
 {
     if (FUpdating)
         return;
-    Guarded(this, [&] { change(); });
+    Guarded(FPrompter, [&] { change(); });
     UpdateControls();
 }
 
@@ -636,7 +637,7 @@ void TfmTableSetup::Wire()
     connect(acCopyData, &QAction::triggered, this, [this] { CopyComparisons(false); });
     connect(acCopyAll, &QAction::triggered, this, [this] { CopyComparisons(true); });
     connect(acSaveLayoutAsDefault, &QAction::triggered, this,
-            [this] { Guarded(this, [&] { lvComparisons->SaveLayoutToRegistry(); }); });
+            [this] { Guarded(FPrompter, [&] { lvComparisons->SaveLayoutToRegistry(); }); });
     connect(acRestoreLayoutToDefault, &QAction::triggered, this,
             [this] { RestoreComparisonsLayout(); });
     connect(acSetColumnProperties, &QAction::triggered, this, [this] {
@@ -767,7 +768,7 @@ void TfmTableSetup::PageControlChange(int index)
     if (FUpdating)
         return;
     bool leave = true;
-    Guarded(this, [&] { leave = FModel.LeavePage(FPage); });
+    Guarded(FPrompter, [&] { leave = FModel.LeavePage(FPage); });
     if (!leave) {
         // The page at fault stays, with the focus on the date to correct.
         FUpdating = true;
@@ -826,7 +827,7 @@ void TfmTableSetup::showEvent(QShowEvent* event)
 void TfmTableSetup::FormShow()
 {
     const QDate today = FToday.isValid() ? FToday : QDate::currentDate();
-    Guarded(this, [&] { FModel.Open(FPreference, FromQDate(today)); });
+    Guarded(FPrompter, [&] { FModel.Open(FPreference, FromQDate(today)); });
     UpdateControls();
     FUpdating = true;
     PageControl->setCurrentWidget(tsAmortDetails);
@@ -861,7 +862,7 @@ QString TfmTableSetup::HelpPage() const
 void TfmTableSetup::bbComputeClick()
 {
     bool computed = false;
-    const bool completed = Guarded(this, [&] { computed = FModel.Compute(); });
+    const bool completed = Guarded(FPrompter, [&] { computed = FModel.Compute(); });
     UpdateControls();
     if (computed) {
         bbNext->setFocus();
@@ -922,7 +923,7 @@ void TfmTableSetup::bbSetAsCurrentClick()
         return;
     const TComparisonRow row = FComparisons.Rows()[static_cast<std::size_t>(selected.front())];
     bool computed = false;
-    Guarded(this, [&] { computed = TComparisonsModel::SetAsCurrent(row, FModel); });
+    Guarded(FPrompter, [&] { computed = TComparisonsModel::SetAsCurrent(row, FModel); });
     UpdateControls();
     if (computed)
         bbNext->setFocus();
@@ -952,7 +953,7 @@ void TfmTableSetup::bbMoveComparisonDownClick()
 void TfmTableSetup::RestoreComparisonsLayout()
 {
     bool loaded = false;
-    Guarded(this, [&] { loaded = lvComparisons->LoadLayoutFromRegistry(); });
+    Guarded(FPrompter, [&] { loaded = lvComparisons->LoadLayoutFromRegistry(); });
     if (!loaded)
         ApplyBuiltInComparisonsLayout(*lvComparisons);
 }

@@ -45,7 +45,7 @@ class TfmTableSetup : public QDialog
     Q_PROPERTY(QString helpPage READ HelpPage)
 
 public:
-    explicit TfmTableSetup(QWidget* parent = nullptr);
+    explicit TfmTableSetup(TPrompter& prompter, QWidget* parent = nullptr);
     ~TfmTableSetup() override;
 
     /// The setup file to open with; empty for the default setup.
@@ -169,6 +169,7 @@ private:
     template <typename F> void Change(F&& change);
 
     TSettingsSetupPreference FPreference;
+    TPrompter& FPrompter;
     TSetupModel FModel;
     TComparisonsModel FComparisons;
     TComparisonsItemModel* FComparisonsItems = nullptr;

@@ -26,8 +26,8 @@ QSpinBox* DaySpin(QWidget* parent, const char* name, int low, int high)
 
 } // namespace
 
-TfmTableSetupOptions::TfmTableSetupOptions(QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("tablewindow.html"))
+TfmTableSetupOptions::TfmTableSetupOptions(TPrompter& prompter, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
 {
     setObjectName(QStringLiteral("fmTableSetupOptions"));
     setWindowTitle(QStringLiteral("Table Properties"));

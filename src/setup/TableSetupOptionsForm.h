@@ -16,7 +16,7 @@ class TfmTableSetupOptions : public TEditDialog
     Q_OBJECT
 
 public:
-    explicit TfmTableSetupOptions(QWidget* parent = nullptr);
+    explicit TfmTableSetupOptions(TPrompter& prompter, QWidget* parent = nullptr);
 
     /// Fills the controls from the table; clears the changed flag.
     void Fill(const TQelTable& table);

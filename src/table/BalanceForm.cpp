@@ -8,8 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfmBalanceAsOf::TfmBalanceAsOf(const TQelTable& table, TDate today, QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("tablewindow.html")), FModel(table)
+TfmBalanceAsOf::TfmBalanceAsOf(TPrompter& prompter, const TQelTable& table, TDate today,
+                               QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html")), FModel(table)
 {
     setObjectName(QStringLiteral("fmBalanceAsOf"));
     setWindowTitle(QStringLiteral("Balance as of..."));
@@ -68,7 +69,7 @@ void TfmBalanceAsOf::showEvent(QShowEvent* event)
 
 void TfmBalanceAsOf::ShowValues()
 {
-    Guarded(this, [this] {
+    Guarded(Prompter(), [this] {
         TBusyCursor busy;
         const auto texts = FModel.Texts(dpBalanceDate->Value());
         laInterest->setText(QString::fromStdString(texts[0]));

@@ -16,7 +16,8 @@ class TfmBalanceAsOf : public TEditDialog
 
 public:
     /// Starts at `today`.
-    TfmBalanceAsOf(const TQelTable& table, TDate today, QWidget* parent = nullptr);
+    TfmBalanceAsOf(TPrompter& prompter, const TQelTable& table, TDate today,
+                   QWidget* parent = nullptr);
 
     TDatePicker* dpBalanceDate = nullptr;
     QLabel* laInterest = nullptr;

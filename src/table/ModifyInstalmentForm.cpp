@@ -7,8 +7,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TfmModifyInstalment::TfmModifyInstalment(QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("tablewindow.html"))
+TfmModifyInstalment::TfmModifyInstalment(TPrompter& prompter, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
 {
     setObjectName(QStringLiteral("fmModifyInstalment"));
     dpInstalDate = new TDatePicker(this);

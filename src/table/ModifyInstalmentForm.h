@@ -14,7 +14,7 @@ class TfmModifyInstalment : public TEditDialog
     Q_OBJECT
 
 public:
-    explicit TfmModifyInstalment(QWidget* parent = nullptr);
+    explicit TfmModifyInstalment(TPrompter& prompter, QWidget* parent = nullptr);
 
     /// Presets from the first of `selCount` selected rows; `loanDate` is row 0's date.
     void Preset(int selCount, TDate date, long double amount, long double rate, TDate loanDate);

@@ -11,8 +11,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TfmNewInstalment::TfmNewInstalment(QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("tablewindow.html"))
+TfmNewInstalment::TfmNewInstalment(TPrompter& prompter, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
 {
     setObjectName(QStringLiteral("fmNewInstalment"));
     setWindowTitle(QStringLiteral("New Installments"));

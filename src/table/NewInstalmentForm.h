@@ -16,7 +16,7 @@ class TfmNewInstalment : public TEditDialog
     Q_OBJECT
 
 public:
-    explicit TfmNewInstalment(QWidget* parent = nullptr);
+    explicit TfmNewInstalment(TPrompter& prompter, QWidget* parent = nullptr);
 
     /// Presets the date, amount (currency units) and rate from the reference row; `loanDate`
     /// is row 0's date, before which no instalment may go.

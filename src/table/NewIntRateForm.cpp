@@ -6,8 +6,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TfmNewIntRate::TfmNewIntRate(QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("tablewindow.html"))
+TfmNewIntRate::TfmNewIntRate(TPrompter& prompter, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
 {
     setObjectName(QStringLiteral("fmNewIntRate"));
     setWindowTitle(QStringLiteral("New Interest Rate"));

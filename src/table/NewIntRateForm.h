@@ -11,7 +11,7 @@ class TfmNewIntRate : public TEditDialog
     Q_OBJECT
 
 public:
-    explicit TfmNewIntRate(QWidget* parent = nullptr);
+    explicit TfmNewIntRate(TPrompter& prompter, QWidget* parent = nullptr);
 
     /// Presets from the table and the selected rate record (-1 for none).
     void Preset(const TQelTable& table, int selectedRate, TDate today);

@@ -22,8 +22,8 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, const QString& access
 
 } // namespace
 
-TfmPassword::TfmPassword(const std::string& current, QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("files.html")), FModel(current)
+TfmPassword::TfmPassword(TPrompter& prompter, const std::string& current, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("files.html")), FModel(current)
 {
     setObjectName(QStringLiteral("fmPassword"));
     setWindowTitle(QStringLiteral("Password"));
@@ -66,9 +66,9 @@ void TfmPassword::bbOKClick()
     accept();
 }
 
-TfmPwdRequired::TfmPwdRequired(const std::string& expected, const std::string& fileName,
-                               QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("files.html")), FModel(expected, fileName)
+TfmPwdRequired::TfmPwdRequired(TPrompter& prompter, const std::string& expected,
+                               const std::string& fileName, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("files.html")), FModel(expected, fileName)
 {
     setObjectName(QStringLiteral("fmPwdRequired"));
     setWindowTitle(QStringLiteral("Password required..."));
@@ -98,16 +98,16 @@ void TfmPwdRequired::bbOKClick()
         accept();
         return;
     case TPwdCheck::Retry:
-        Prompter().Ask(this, TMessageKind::Warning,
-                       QString::fromLatin1(TPwdRequiredModel::kIncorrectMessage), TButtons::Ok);
+        Ask(Prompter(), TMessageType::Warning,
+            QString::fromLatin1(TPwdRequiredModel::kIncorrectMessage), TMessageButtons::OK);
         edPassword->setFocus();
         edPassword->selectAll();
         return;
     case TPwdCheck::GiveUp:
-        Prompter().Ask(this, TMessageKind::Warning,
-                       QString::fromLatin1(TPwdRequiredModel::kIncorrectMessage), TButtons::Ok);
-        Prompter().Ask(this, TMessageKind::Error,
-                       QString::fromLatin1(TPwdRequiredModel::kMaxAttemptsMessage), TButtons::Ok);
+        Ask(Prompter(), TMessageType::Warning,
+            QString::fromLatin1(TPwdRequiredModel::kIncorrectMessage), TMessageButtons::OK);
+        Ask(Prompter(), TMessageType::Error,
+            QString::fromLatin1(TPwdRequiredModel::kMaxAttemptsMessage), TMessageButtons::OK);
         reject();
         return;
     }

@@ -16,7 +16,8 @@ class TfmPassword : public TEditDialog
 
 public:
     /// `current` is the table's password, shown (masked) in "New password".
-    explicit TfmPassword(const std::string& current, QWidget* parent = nullptr);
+    explicit TfmPassword(TPrompter& prompter, const std::string& current,
+                         QWidget* parent = nullptr);
     [[nodiscard]] const TPasswordModel& Model() const { return FModel; }
 
     QLineEdit* edPassword = nullptr;
@@ -39,7 +40,7 @@ class TfmPwdRequired : public TEditDialog
 
 public:
     /// `expected` is the stored password, `fileName` the file being opened.
-    TfmPwdRequired(const std::string& expected, const std::string& fileName,
+    TfmPwdRequired(TPrompter& prompter, const std::string& expected, const std::string& fileName,
                    QWidget* parent = nullptr);
 
     QLabel* laTableName = nullptr;

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfmSetBalance::TfmSetBalance(QWidget* parent)
-    : TEditDialog(parent, QStringLiteral("tablewindow.html"))
+TfmSetBalance::TfmSetBalance(TPrompter& prompter, QWidget* parent)
+    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
 {
     setObjectName(QStringLiteral("fmSetBalance"));
     setWindowTitle(QStringLiteral("Bring balance to..."));

@@ -14,7 +14,7 @@ class TfmSetBalance : public TEditDialog
     Q_OBJECT
 
 public:
-    explicit TfmSetBalance(QWidget* parent = nullptr);
+    explicit TfmSetBalance(TPrompter& prompter, QWidget* parent = nullptr);
 
     /// Presets from the row to change.
     void Preset(const TQelTable& table, std::size_t row);

@@ -16,6 +16,7 @@
 #include "widgets/ActionSupport.h"
 #include "widgets/AppPrompter.h"
 #include "widgets/ColumnPropsForm.h"
+#include "widgets/QtText.h"
 #include "widgets/nvrzListView.h"
 
 #include <QAction>
@@ -63,14 +64,10 @@ const std::array<const char*, 18> kSummaryCaptions = {"Kind of amortization",
                                                       "Duration"};
 constexpr int kPartyNoteLimit = 255;
 
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
-TfmTable::TfmTable(TTableHost* host, QWidget* parent) : QWidget(parent), FHost(host)
+TfmTable::TfmTable(TPrompter& prompter, TTableFileStore& store, TTableHost* host, QWidget* parent)
+    : QWidget(parent), FPrompter(prompter), FStore(store), FHost(host)
 {
     setObjectName(QStringLiteral("fmTable"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -985,18 +982,18 @@ bool TfmTable::Save()
     bool saveAs = FTable->IsNew();
     if (!saveAs && FTable->Version() < kQelVersion) {
         const QString name = Q(FTable->FileName());
-        const TAnswer answer = Prompter().Ask(
-            this, TMessageKind::Confirmation,
+        const TMessageAnswer answer = Ask(
+            FPrompter, TMessageType::Confirmation,
             QStringLiteral("Table \"%1\" was created with an older version of Tallyrate. Once this "
                            "table is saved with the current version, the original version will "
                            "not be able to open it again. You can save it under a different name "
                            "or in a different location to preserve its original format.\r\n\n"
                            "Save \"%1\" under its current name?")
                 .arg(name),
-            TButtons::YesNoCancel);
-        if (answer == TAnswer::Cancel)
+            TMessageButtons::YesNoCancel);
+        if (answer == TMessageAnswer::Cancel)
             return false;
-        saveAs = answer == TAnswer::No;
+        saveAs = answer == TMessageAnswer::No;
     }
     return saveAs ? SaveAs() : WriteTableFile();
 }
@@ -1006,12 +1003,15 @@ bool TfmTable::SaveAs()
     if (!FTable)
         return false;
     const QString current = Q(FTable->FileName());
-    const QString chosen = Prompter().SaveFileName(
-        this, QStringLiteral("Save As"), FullFileName(),
-        QStringLiteral("Tallyrate files (*.qel);;All files (*.*)"), QStringLiteral("qel"));
-    if (chosen.isEmpty())
+    TFileDialogOptions options;
+    options.Title = "Save As";
+    options.Filter = "Tallyrate files (*.qel)|*.qel|All files (*.*)|*.*";
+    options.DefaultExt = "qel";
+    options.FileName = FullFileName().toStdString();
+    const std::optional<std::string> chosen = FPrompter.AskSaveFileName(options);
+    if (!chosen)
         return false;
-    const QString full = QFileInfo(chosen).absoluteFilePath();
+    const QString full = QFileInfo(Q(*chosen)).absoluteFilePath();
     FTable->SetFileName(full.toStdString());
     if (!WriteTableFile()) {
         // A failed save keeps the name the table had, so the next Save does not silently aim
@@ -1029,7 +1029,7 @@ bool TfmTable::SaveAs()
 bool TfmTable::WriteTableFile()
 {
     bool written = false;
-    const bool ok = Guarded(this, [this, &written] {
+    const bool ok = Guarded(FPrompter, [this, &written] {
         TBusyCursor busy;
         StoreNotePane();
         // The document borrows the table for the write and always gives it back.
@@ -1048,13 +1048,13 @@ bool TfmTable::WriteTableFile()
                 QStringList lines;
                 for (const std::string& warning : warnings)
                     lines << Q(warning);
-                if (Prompter().Ask(this, TMessageKind::Warning,
-                                   lines.join(QLatin1Char('\n')) +
-                                       QStringLiteral("\n\nSave the table anyway?"),
-                                   TButtons::YesNo) != TAnswer::Yes)
+                if (Ask(FPrompter, TMessageType::Warning,
+                        lines.join(QLatin1Char('\n')) +
+                            QStringLiteral("\n\nSave the table anyway?"),
+                        TMessageButtons::YesNo) != TMessageAnswer::Yes)
                     return false;
             }
-            TableFileStore().Write(document, document.Table.FileName());
+            FStore.Write(document, document.Table.FileName());
             return true;
         }();
         if (!confirmed)
@@ -1073,14 +1073,14 @@ bool TfmTable::FormCloseQuery()
     if (!FTable || !FTable->Modified() || FDiscarding)
         return true;
     StoreNotePane();
-    const TAnswer answer =
-        Prompter().Ask(this, TMessageKind::Confirmation,
-                       QStringLiteral("Table \"%1\" has changed!\r\nSave it before closing?")
-                           .arg(Q(FTable->FileName())),
-                       TButtons::YesNoCancel);
-    if (answer == TAnswer::Cancel)
+    const TMessageAnswer answer =
+        Ask(FPrompter, TMessageType::Confirmation,
+            QStringLiteral("Table \"%1\" has changed!\r\nSave it before closing?")
+                .arg(Q(FTable->FileName())),
+            TMessageButtons::YesNoCancel);
+    if (answer == TMessageAnswer::Cancel)
         return false;
-    if (answer == TAnswer::Yes)
+    if (answer == TMessageAnswer::Yes)
         return Save();
     return true;
 }
@@ -1152,7 +1152,7 @@ void TfmTable::InsertRows(const std::function<std::size_t()>& apply,
                           const std::function<void(std::size_t first, int added)>& after)
 {
     const auto selection = lvInstalments->SelectedIntervals();
-    Guarded(this, [&] {
+    Guarded(FPrompter, [&] {
         TBusyCursor busy;
         StoreNotePane();
         const std::size_t before = FTable->Count();
@@ -1172,7 +1172,7 @@ void TfmTable::NewInstalments()
         return;
     const int selected = lvInstalments->FirstSelectedRow();
     const std::size_t reference = selected >= 0 ? std::size_t(selected) : FTable->Count() - 1;
-    TfmNewInstalment dialog(this);
+    TfmNewInstalment dialog(FPrompter, this);
     ConnectHelp(&dialog);
     dialog.Preset(FTable->GetDate(reference), MoneyToUnits(FTable->GetAmount(reference)),
                   FTable->GetNominalRate(reference), FTable->StartDate());
@@ -1195,14 +1195,14 @@ void TfmTable::ModifyInstalments()
     if (selection.empty())
         return;
     const auto first = std::size_t(selection.front().first);
-    TfmModifyInstalment dialog(this);
+    TfmModifyInstalment dialog(FPrompter, this);
     ConnectHelp(&dialog);
     dialog.Preset(lvInstalments->SelectedCount(), FTable->GetDate(first),
                   MoneyToUnits(FTable->GetAmount(first)), FTable->GetNominalRate(first),
                   FTable->StartDate());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Guarded(this, [&] {
+    Guarded(FPrompter, [&] {
         TBusyCursor busy;
         StoreNotePane();
         const auto result = dialog.Model().Apply(*FTable, selection);
@@ -1224,9 +1224,10 @@ void TfmTable::DeleteInstalments()
     if (selection.empty())
         return;
     const QString question = QString::fromStdString(DeleteQuestion(lvInstalments->SelectedCount()));
-    if (Prompter().Ask(this, TMessageKind::Confirmation, question, TButtons::YesNo) != TAnswer::Yes)
+    if (Ask(FPrompter, TMessageType::Confirmation, question, TMessageButtons::YesNo) !=
+        TMessageAnswer::Yes)
         return;
-    Guarded(this, [&] {
+    Guarded(FPrompter, [&] {
         TBusyCursor busy;
         // The pane's instalment goes with the rows: bind it to none, then select nothing.
         FNoteRow = -1;
@@ -1244,12 +1245,12 @@ void TfmTable::BringBalanceTo()
     const int row = lvInstalments->FirstSelectedRow();
     if (row < 0)
         return;
-    TfmSetBalance dialog(this);
+    TfmSetBalance dialog(FPrompter, this);
     ConnectHelp(&dialog);
     dialog.Preset(*FTable, std::size_t(row));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Guarded(this, [&] {
+    Guarded(FPrompter, [&] {
         TBusyCursor busy;
         StoreNotePane();
         dialog.Model().Apply(*FTable);
@@ -1266,7 +1267,7 @@ void TfmTable::NewIntRate()
 {
     if (!FTable || FTable->Count() == 0)
         return;
-    TfmNewIntRate dialog(this);
+    TfmNewIntRate dialog(FPrompter, this);
     ConnectHelp(&dialog);
     dialog.Preset(*FTable, lvIntRates->FirstSelectedRow(), FromQDate(QDate::currentDate()));
     if (dialog.exec() != QDialog::Accepted)
@@ -1278,7 +1279,7 @@ void TfmTable::ShowBalanceAsOf()
 {
     if (!FTable || FTable->Count() == 0)
         return;
-    TfmBalanceAsOf dialog(*FTable, FromQDate(QDate::currentDate()), this);
+    TfmBalanceAsOf dialog(FPrompter, *FTable, FromQDate(QDate::currentDate()), this);
     ConnectHelp(&dialog);
     dialog.exec();
 }
@@ -1287,7 +1288,7 @@ void TfmTable::EditPassword()
 {
     if (!FTable)
         return;
-    TfmPassword dialog(FTable->GetPassword(), this);
+    TfmPassword dialog(FPrompter, FTable->GetPassword(), this);
     ConnectHelp(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -1308,7 +1309,7 @@ void TfmTable::EditProperties()
     const std::optional<TTableSetupOptionsModel> choice = FHost->AskTableProperties(this, *FTable);
     if (!choice)
         return;
-    Guarded(this, [&] {
+    Guarded(FPrompter, [&] {
         TBusyCursor busy;
         const auto result = choice->Apply(*FTable);
         if (result.Modified)
@@ -1360,7 +1361,7 @@ void TfmTable::Export()
     if (!request)
         return;
     const TExportModel& choice = request->Choice;
-    Guarded(this, [&] {
+    Guarded(FPrompter, [&] {
         TBusyCursor busy;
         if (FSummaryStale)
             RefreshSummary();

@@ -93,7 +93,10 @@ public:
     static constexpr int kMinWidth = 530;
     static constexpr int kMinHeight = 341;
 
-    explicit TfmTable(TTableHost* host, QWidget* parent = nullptr);
+    /// `prompter` asks the user and `store` reads and writes the table file; both must outlive
+    /// the window.
+    TfmTable(TPrompter& prompter, TTableFileStore& store, TTableHost* host,
+             QWidget* parent = nullptr);
     ~TfmTable() override;
 
     /// Attaches a freshly built, read or copied table; called once, after any notes and layouts
@@ -252,6 +255,8 @@ private:
     /// Lets a dialog's Help button open its page.
     void ConnectHelp(TEditDialog* dialog);
 
+    TPrompter& FPrompter;
+    TTableFileStore& FStore;
     TTableHost* FHost = nullptr;
     std::unique_ptr<TQelTable> FTable;
     TScheduleListModel* FScheduleModel = nullptr;

@@ -2,15 +2,7 @@
 
 #include "engine/TableClass.h"
 #include "engine/Utilities.h"
-
-namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
+#include "widgets/QtText.h"
 
 const QStringList TScheduleListModel::FactoryCaptions = {
     QStringLiteral("NBR"),           QStringLiteral("Date"),

@@ -4,21 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace {
-
-TUiPrompter* InstalledPrompter = nullptr;
-
-TAnswer Take(std::deque<TAnswer>& queue, int& unexpected)
-{
-    if (queue.empty()) {
-        ++unexpected;
-        return TAnswer::Cancel;
-    }
-    const TAnswer answer = queue.front();
-    queue.pop_front();
-    return answer;
-}
 
 QWidget* PromptParent()
 {
@@ -47,151 +35,83 @@ QString DialogFilter(const std::string& filter)
     return filters.join(QStringLiteral(";;"));
 }
 
-TMessageAnswer TUiPrompter::ShowMessage(const std::string& text, TMessageType type,
-                                        TMessageButtons buttons)
+TMessageAnswer TWidgetPrompter::ShowMessage(const std::string& text, TMessageType type,
+                                            TMessageButtons buttons)
 {
-    static constexpr TMessageKind kinds[] = {TMessageKind::Error, TMessageKind::Warning,
-                                             TMessageKind::Information, TMessageKind::Confirmation};
-    static constexpr TButtons buttonSets[] = {TButtons::Ok, TButtons::YesNo, TButtons::YesNoCancel};
-    switch (Ask(PromptParent(), kinds[static_cast<int>(type)], QString::fromStdString(text),
-                buttonSets[static_cast<int>(buttons)])) {
-    case TAnswer::Yes:
+    QMessageBox box(PromptParent());
+    box.setWindowTitle(QStringLiteral("Tallyrate"));
+    box.setText(QString::fromStdString(text));
+    switch (type) {
+    case TMessageType::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case TMessageType::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case TMessageType::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case TMessageType::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    switch (buttons) {
+    case TMessageButtons::OK:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case TMessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case TMessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
         return TMessageAnswer::Yes;
-    case TAnswer::No:
+    case QMessageBox::No:
         return TMessageAnswer::No;
-    case TAnswer::Ok:
+    case QMessageBox::Ok:
         return TMessageAnswer::OK;
-    case TAnswer::Cancel:
+    default:
         break;
     }
     // Closing an OK box is the same as pressing OK.
     return buttons == TMessageButtons::OK ? TMessageAnswer::OK : TMessageAnswer::Cancel;
 }
 
-std::optional<std::string> TUiPrompter::AskOpenFileName(const TFileDialogOptions& options)
+std::vector<std::string> TWidgetPrompter::AskOpenFileNames(const TFileDialogOptions& options)
 {
     const QStringList files =
-        OpenFileNames(PromptParent(), QString::fromStdString(options.Title),
-                      QString::fromStdString(options.InitialDir), DialogFilter(options.Filter));
-    if (files.isEmpty())
-        return std::nullopt;
-    return files.front().toStdString();
+        QFileDialog::getOpenFileNames(PromptParent(), QString::fromStdString(options.Title),
+                                      QString::fromStdString(options.InitialDir),
+                                      DialogFilter(options.Filter), nullptr, QFileDialog::ReadOnly);
+    std::vector<std::string> names;
+    names.reserve(std::size_t(files.size()));
+    for (const QString& file : files)
+        names.push_back(file.toStdString());
+    return names;
 }
 
-std::optional<std::string> TUiPrompter::AskSaveFileName(const TFileDialogOptions& options)
+std::optional<std::string> TWidgetPrompter::AskSaveFileName(const TFileDialogOptions& options)
 {
     QString preset = QString::fromStdString(options.FileName);
     if (!options.InitialDir.empty())
         preset = QDir(QString::fromStdString(options.InitialDir)).filePath(preset);
-    const QString file =
-        SaveFileName(PromptParent(), QString::fromStdString(options.Title), preset,
-                     DialogFilter(options.Filter), QString::fromStdString(options.DefaultExt));
-    if (file.isEmpty())
-        return std::nullopt;
-    return file.toStdString();
-}
-
-TAnswer TWidgetPrompter::Ask(QWidget* parent, TMessageKind kind, const QString& text,
-                             TButtons buttons)
-{
-    QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("Tallyrate"));
-    box.setText(text);
-    switch (kind) {
-    case TMessageKind::Error:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case TMessageKind::Warning:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case TMessageKind::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case TMessageKind::Confirmation:
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
-    switch (buttons) {
-    case TButtons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case TButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    case TButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    }
-    switch (box.exec()) {
-    case QMessageBox::Yes:
-        return TAnswer::Yes;
-    case QMessageBox::No:
-        return TAnswer::No;
-    case QMessageBox::Ok:
-        return TAnswer::Ok;
-    default:
-        return TAnswer::Cancel;
-    }
-}
-
-QStringList TWidgetPrompter::OpenFileNames(QWidget* parent, const QString& title,
-                                           const QString& folder, const QString& filter)
-{
-    return QFileDialog::getOpenFileNames(parent, title, folder, filter, nullptr,
-                                         QFileDialog::ReadOnly);
-}
-
-QString TWidgetPrompter::SaveFileName(QWidget* parent, const QString& title, const QString& preset,
-                                      const QString& filter, const QString& defaultSuffix)
-{
-    QFileDialog dialog(parent, title, preset, filter);
+    QFileDialog dialog(PromptParent(), QString::fromStdString(options.Title), preset,
+                       DialogFilter(options.Filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExt));
     dialog.selectFile(preset);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
 }
 
-TAnswer TScriptedPrompter::Ask(QWidget*, TMessageKind, const QString& text, TButtons)
+TMessageAnswer Ask(TPrompter& prompter, TMessageType type, const QString& text,
+                   TMessageButtons buttons)
 {
-    Asked << text;
-    return Take(Answers, Unexpected);
-}
-
-QStringList TScriptedPrompter::OpenFileNames(QWidget*, const QString&, const QString&,
-                                             const QString&)
-{
-    if (OpenAnswers.empty()) {
-        ++Unexpected;
-        return {};
-    }
-    QStringList files = OpenAnswers.front();
-    OpenAnswers.pop_front();
-    return files;
-}
-
-QString TScriptedPrompter::SaveFileName(QWidget*, const QString&, const QString&, const QString&,
-                                        const QString&)
-{
-    if (SaveAnswers.empty()) {
-        ++Unexpected;
-        return {};
-    }
-    QString file = SaveAnswers.front();
-    SaveAnswers.pop_front();
-    return file;
-}
-
-TUiPrompter& Prompter()
-{
-    static TWidgetPrompter widgetPrompter;
-    return InstalledPrompter ? *InstalledPrompter : widgetPrompter;
-}
-
-void SetPrompter(TUiPrompter* prompter)
-{
-    InstalledPrompter = prompter;
+    return prompter.ShowMessage(text.toStdString(), type, buttons);
 }
 
 QString ErrorMessageText(const QString& text)
@@ -202,9 +122,9 @@ QString ErrorMessageText(const QString& text)
     return trimmed + QLatin1Char('.');
 }
 
-void ShowError(QWidget* parent, const QString& text)
+void ShowError(TPrompter& prompter, const QString& text)
 {
-    Prompter().Ask(parent, TMessageKind::Error, ErrorMessageText(text), TButtons::Ok);
+    Ask(prompter, TMessageType::Error, ErrorMessageText(text));
 }
 
 TBusyCursor::TBusyCursor()

@@ -132,13 +132,13 @@ QBoxLayout* DialogButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cance
     return row;
 }
 
-TEditDialog::TEditDialog(QWidget* parent, QString helpPage)
-    : QDialog(parent), FHelpPage(std::move(helpPage))
+TEditDialog::TEditDialog(TPrompter& prompter, QWidget* parent, QString helpPage)
+    : QDialog(parent), FPrompter(prompter), FHelpPage(std::move(helpPage))
 {}
 
 void TEditDialog::Refuse(const std::string& message, QWidget* field)
 {
-    Prompter().Ask(this, TMessageKind::Error, QString::fromStdString(message), TButtons::Ok);
+    FPrompter.ShowMessage(message, TMessageType::Error, TMessageButtons::OK);
     if (field)
         field->setFocus();
 }

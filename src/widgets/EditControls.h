@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/QelTypes.h"
+#include "models/Prompter.h"
 #include "widgets/DateEdit.h"
 
 #include <string>
@@ -73,8 +74,11 @@ class TEditDialog : public QDialog
     Q_PROPERTY(QString helpPage READ HelpPage CONSTANT)
 
 public:
-    TEditDialog(QWidget* parent, QString helpPage);
+    /// `prompter` asks the user for the dialog and must outlive it.
+    TEditDialog(TPrompter& prompter, QWidget* parent, QString helpPage);
     [[nodiscard]] const QString& HelpPage() const { return FHelpPage; }
+    /// What the dialog asks the user through.
+    [[nodiscard]] TPrompter& Prompter() const { return FPrompter; }
 
 signals:
     /// The Help button asks for this dialog's help page.
@@ -87,6 +91,7 @@ protected:
     void FixSize();
 
 private:
+    TPrompter& FPrompter;
     QString FHelpPage;
 };
 

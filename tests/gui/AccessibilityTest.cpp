@@ -301,7 +301,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         QVERIFY(main.Window);
         QCOMPARE(main.Window->PageControl->count(), 5);
         Audit(&main.Form, found);
@@ -312,7 +312,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         bool ran = false;
         OnDialog<TfmAbout>(
             [&](TfmAbout* d) {
@@ -335,7 +335,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         bool ran = false;
         OnDialog<TfmNewInstalment>([&](TfmNewInstalment* d) { Audit(d, found); }, &ran);
@@ -369,7 +369,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         bool ran = false;
         OnDialog<TfmBalanceAsOf>([&](TfmBalanceAsOf* d) { Audit(d, found); }, &ran);
         main.Form.acTableBalance->trigger();
@@ -380,7 +380,7 @@ private slots:
         main.Form.acTablePassword->trigger();
         QVERIFY(ran);
 
-        TfmPwdRequired required("Secret99", "locked.qel");
+        TfmPwdRequired required(fx.Prompts, "Secret99", "locked.qel");
         required.show();
         Audit(&required, found);
 
@@ -403,7 +403,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        auto wizard = std::make_unique<TfmTableSetup>();
+        auto wizard = std::make_unique<TfmTableSetup>(fx.Prompts);
         wizard->SetToday(QDate(2024, 6, 3));
         wizard->show();
         QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
@@ -414,7 +414,7 @@ private slots:
         wizard->acSetColumnProperties->trigger();
         QVERIFY(ran);
 
-        TfmAppPreferences preferences(fx.Dir.path());
+        TfmAppPreferences preferences(fx.Prompts, fx.Dir.path());
         preferences.show();
         Audit(&preferences, found);
         EXPECT_NO_GAPS(found);
@@ -424,7 +424,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmColumnProperties dialog;
         dialog.SetList(main.Window->lvInstalments);
         dialog.ShowColumn(1);
@@ -437,7 +437,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         main.Window->PageControl->setCurrentWidget(main.Window->tsInstalments);
         int pages = 0;
         bool ran = false;
@@ -476,7 +476,7 @@ private slots:
     {
         QStringList found;
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         bool ran = false;
         bool previewed = false;
         OnDialog<TfmReport>(

@@ -90,7 +90,7 @@ private slots:
         const QString tables = fx.Path(QStringLiteral("tables"));
         const QString other = fx.Path(QStringLiteral("other"));
 
-        TfmAppPreferences dialog(tables);
+        TfmAppPreferences dialog(fx.Prompts, tables);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Application Preferences"));
@@ -120,11 +120,11 @@ private slots:
 
     void preferencesCreateATypedFolderOnlyOnYes()
     {
-        for (const TAnswer answer : {TAnswer::Yes, TAnswer::No}) {
+        for (const TMessageAnswer answer : {TMessageAnswer::Yes, TMessageAnswer::No}) {
             TGuiFixture fx;
             const QString typed = fx.Path(QStringLiteral("new/deeper/tables"));
             fx.Prompts.Answers = {answer};
-            TfmAppPreferences dialog(QString{});
+            TfmAppPreferences dialog(fx.Prompts, QString{});
             dialog.show();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             // The tree has the focus but no folder chosen: nothing to store yet.
@@ -135,7 +135,7 @@ private slots:
             QVERIFY(dialog.bbOK->isEnabled());
             QTest::mouseClick(dialog.bbOK, Qt::LeftButton);
 
-            const bool yes = answer == TAnswer::Yes;
+            const bool yes = answer == TMessageAnswer::Yes;
             QCOMPARE(
                 fx.Prompts.Asked,
                 QStringList{
@@ -159,7 +159,7 @@ private slots:
         const QString chosen = fx.Path(QStringLiteral("chosen"));
         AppSettings().setValue(QStringLiteral("Preferences/FileLocation"), start);
 
-        TfmMain main;
+        TfmMain main(fx.Prompts);
         main.SetShowSplash(false);
         main.show();
         QCOMPARE(main.DefaultFolder(), start);
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(fx.Prompts.Asked.isEmpty());
 
         // The next start reads it again.
-        TfmMain next;
+        TfmMain next(fx.Prompts);
         QCOMPARE(next.DefaultFolder(), chosen);
     }
 
@@ -199,7 +199,7 @@ private slots:
             const char* Name;
             std::string Body;
             std::string Error;
-            TAnswer Answer;
+            TMessageAnswer Answer;
             QString Message;
             bool Opens;
         };
@@ -210,15 +210,15 @@ private slots:
                            "the update instructions?");
         const std::string own = kFileVersion;
         const Case cases[] = {
-            {"same version", own, {}, TAnswer::Ok, none, false},
-            {"empty answer", {}, {}, TAnswer::Ok, none, false},
-            {"newer, yes", own + "\n", {}, TAnswer::Yes, question, true},
-            {"newer, no", "9.9.9.9", {}, TAnswer::No, question, false},
-            {"newer, cancel", "9.9.9.9", {}, TAnswer::Cancel, question, false},
+            {"same version", own, {}, TMessageAnswer::OK, none, false},
+            {"empty answer", {}, {}, TMessageAnswer::OK, none, false},
+            {"newer, yes", own + "\n", {}, TMessageAnswer::Yes, question, true},
+            {"newer, no", "9.9.9.9", {}, TMessageAnswer::No, question, false},
+            {"newer, cancel", "9.9.9.9", {}, TMessageAnswer::Cancel, question, false},
             {"server error",
              {},
              "Host www.norvane.com not found",
-             TAnswer::Ok,
+             TMessageAnswer::OK,
              QStringLiteral("Host www.norvane.com not found."),
              false},
         };
@@ -237,7 +237,7 @@ private slots:
             TFakeVersionSource source;
             source.Body = c.Body;
             source.Error = c.Error;
-            TfmMain main;
+            TfmMain main(fx.Prompts);
             main.SetShowSplash(false);
             main.SetVersionSource(&source);
             fx.Prompts.Answers = {c.Answer};

@@ -32,9 +32,9 @@ void TypeRate(TfmTableSetup& w, const QString& rate)
     w.seNominalRate->clearFocus();
 }
 
-std::unique_ptr<TfmTableSetup> OpenWizard()
+std::unique_ptr<TfmTableSetup> OpenWizard(TPrompter& prompter)
 {
-    auto wizard = std::make_unique<TfmTableSetup>();
+    auto wizard = std::make_unique<TfmTableSetup>(prompter);
     wizard->SetToday(QDate(2024, 6, 3));
     wizard->show();
     wizard->activateWindow();
@@ -91,7 +91,7 @@ private slots:
     void addedRowsHoldTheSetupAsShown()
     {
         TGuiFixture fx;
-        auto w = OpenWizard();
+        auto w = OpenWizard(fx.Prompts);
         QAbstractItemModelTester tester(w->lvComparisons->model());
         QVERIFY(w->acAddToCompareList->isEnabled());
         w->acAddToCompareList->trigger();
@@ -143,7 +143,7 @@ private slots:
     void moveAndDelete()
     {
         TGuiFixture fx;
-        auto w = OpenWizard();
+        auto w = OpenWizard(fx.Prompts);
         AddRates(*w, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
                       QStringLiteral("4"), QStringLiteral("5")});
         QCOMPARE(RateColumn(*w),
@@ -200,7 +200,7 @@ private slots:
     void setAsCurrent()
     {
         TGuiFixture fx;
-        auto w = OpenWizard();
+        auto w = OpenWizard(fx.Prompts);
         Choose(w->cbInstalFreq, QStringLiteral("Quarterly"));
         Choose(w->cbAmortType, QStringLiteral("Canadian Mortgage"));
         TypeRate(*w, QStringLiteral("6.5"));
@@ -240,7 +240,7 @@ private slots:
     void copySelection()
     {
         TGuiFixture fx;
-        auto w = OpenWizard();
+        auto w = OpenWizard(fx.Prompts);
         AddRates(*w, {QStringLiteral("8"), QStringLiteral("9")});
         QApplication::clipboard()->setText(QStringLiteral("before"));
         w->CopyComparisons(false);
@@ -266,7 +266,7 @@ private slots:
     {
         TGuiFixture fx;
         {
-            auto w = OpenWizard();
+            auto w = OpenWizard(fx.Prompts);
             w->lvComparisons->MoveColumn(12, 0);
             w->lvComparisons->SetColumnWidth(3, 200);
             w->acSaveLayoutAsDefault->trigger();
@@ -276,7 +276,7 @@ private slots:
             QCOMPARE(w->lvComparisons->ColumnWidth(3), 200);
         }
         {
-            auto w = OpenWizard();
+            auto w = OpenWizard(fx.Prompts);
             QCOMPARE(w->lvComparisons->TagAt(0), 12);
             QCOMPARE(w->lvComparisons->ColumnWidth(3), 200);
             // The column properties dialog opens on the list's first column.
@@ -292,7 +292,7 @@ private slots:
         }
         AppSettings().remove(QStringLiteral("Preferences/ComparisonsView"));
         {
-            auto w = OpenWizard();
+            auto w = OpenWizard(fx.Prompts);
             w->lvComparisons->MoveColumn(12, 0);
             w->acRestoreLayoutToDefault->trigger();
             QCOMPARE(w->lvComparisons->TagAt(0), 0);

@@ -43,7 +43,7 @@ private slots:
     void newInstalmentsSeriesOnMonthEnds()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         QCOMPARE(int(main.Table().Count()), 37);
         bool ran = false;
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(t.Modified());
 
         // A date before the loan is refused and the dialog stays open; Cancel changes nothing.
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         OnDialog<TfmNewInstalment>([&](TfmNewInstalment* d) {
             d->dpInstalDate->setDate(QDate(2023, 12, 1));
             d->bbOK->click();
@@ -104,7 +104,7 @@ private slots:
     void modifyInstalments()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         const TMoney amount4 = t.GetAmount(4);
@@ -140,7 +140,7 @@ private slots:
         SelectRows(w->lvInstalments, {3});
         const TDate target = t.GetDate(5) + 3;
         const TMoney moved = t.GetAmount(3);
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         OnDialog<TfmModifyInstalment>([&](TfmModifyInstalment* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Modify (1 installment selected)"));
             QVERIFY(!d->ckChangeAmount->isVisible());
@@ -166,12 +166,12 @@ private slots:
     void deleteInstalments()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         const TDate date5 = t.GetDate(5);
         SelectRows(w->lvInstalments, {2, 3});
-        fx.Prompts.Answers = {TAnswer::No, TAnswer::Yes};
+        fx.Prompts.Answers = {TMessageAnswer::No, TMessageAnswer::Yes};
         main.Form.miInstallDel->trigger();
         QCOMPARE(int(t.Count()), 37);
         main.Form.miInstallDel->trigger();
@@ -188,7 +188,7 @@ private slots:
 
         // The last row: one question in the singular, the balance follows.
         SelectRows(w->lvInstalments, {34});
-        fx.Prompts.Answers = {TAnswer::Yes};
+        fx.Prompts.Answers = {TMessageAnswer::Yes};
         w->DeleteInstalments();
         QCOMPARE(fx.Prompts.Asked.last(),
                  QStringLiteral("Delete selected installment from the table?"));
@@ -200,12 +200,12 @@ private slots:
     void newInterestRate()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         w->PageControl->setCurrentWidget(w->tsIntRates);
         const QDate change(2025, 3, 1);
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         OnDialog<TfmNewIntRate>([&](TfmNewIntRate* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("New Interest Rate"));
             QCOMPARE(d->dpStartDate->date(), QDate::currentDate());
@@ -234,7 +234,7 @@ private slots:
     void bringBalanceToAndBalanceAsOf()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         SelectRows(w->lvInstalments, {36});
@@ -288,10 +288,10 @@ private slots:
     void passwordSetAndAskedOnOpen()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
-        fx.Prompts.Answers = {TAnswer::Ok, TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK, TMessageAnswer::OK};
         OnDialog<TfmPassword>([&](TfmPassword* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Password"));
             QVERIFY(!d->bbOK->isEnabled());
@@ -335,7 +335,8 @@ private slots:
         // Three wrong answers: two warnings, the third with the error; nothing opens.
         const int windows = int(main.Form.TableWindows().size());
         fx.Prompts.Asked.clear();
-        fx.Prompts.Answers = {TAnswer::Ok, TAnswer::Ok, TAnswer::Ok, TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK, TMessageAnswer::OK, TMessageAnswer::OK,
+                              TMessageAnswer::OK};
         OnDialog<TfmPwdRequired>([&](TfmPwdRequired* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Password required..."));
             QCOMPARE(d->laTableName->text(),
@@ -357,7 +358,7 @@ private slots:
         QCOMPARE(int(main.Form.TableWindows().size()), windows);
 
         // The stored first 8 characters open it, at the second attempt.
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         OnDialog<TfmPwdRequired>([&](TfmPwdRequired* d) {
             d->edPassword->setText(QStringLiteral("wrong"));
             d->bbOK->click();
@@ -383,7 +384,7 @@ private slots:
     void tableProperties()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         TQelTable& t = main.Table();
         const QString path = fx.Path(QStringLiteral("props.qel"));
@@ -391,7 +392,7 @@ private slots:
         QVERIFY(w->Save());
         const TMoney interest = t.TotalInterest();
 
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         OnDialog<TfmTableSetupOptions>([&](TfmTableSetupOptions* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Table Properties"));
             QCOMPARE(d->cbAmortType->currentIndex(), int(t.AmortType()));

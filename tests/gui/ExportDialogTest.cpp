@@ -40,7 +40,10 @@ int Count(const std::string& text, const std::string& what)
 
 struct TMain : TMainWithTable
 {
-    TMain() { Window->PageControl->setCurrentWidget(Window->tsInstalments); }
+    explicit TMain(TPrompter& prompter) : TMainWithTable(prompter)
+    {
+        Window->PageControl->setCurrentWidget(Window->tsInstalments);
+    }
 };
 } // namespace
 
@@ -52,7 +55,7 @@ private slots:
     void csvOfSelectedRowsAndANote()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         TfmTable* w = main.Window;
         SelectRows(w->lvInstalments, {2, 3, 5});
         // The columns are written by their identity with the captions they show.
@@ -117,7 +120,7 @@ private slots:
     void xmlOfEveryRowWhenOneIsSelected()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         TfmTable* w = main.Window;
         SelectRows(w->lvInstalments, {4});
         // Typed as the user types it: the table takes it in capitals.
@@ -126,7 +129,7 @@ private slots:
         const QString out = fx.Path(QStringLiteral("sub/out.xml"));
         fx.Prompts.SaveAnswers = {out, fx.Path(QStringLiteral("table.xml"))};
         // A file that cannot be written is reported through the error box; the cursor is back.
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         for (int attempt = 0; attempt < 2; ++attempt) {
             bool ran = false;
             OnDialog<TfmExport>(
@@ -155,11 +158,11 @@ private slots:
     void accountingCsvThroughTheWizard()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         const QString out = fx.Path(QStringLiteral("payments.csv"));
         fx.Prompts.SaveAnswers = {out};
         // The empty paying account is refused; the wizard stays on its page.
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         bool wizardRan = false;
         OnDialog<TfmExport>([&](TfmExport* d) {
             QVERIFY(d->rbAllInstalments->isChecked());

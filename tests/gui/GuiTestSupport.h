@@ -2,7 +2,6 @@
 
 #include "app/MainForm.h"
 #include "engine/Utilities.h"
-#include "models/TableDocumentStore.h"
 #include "table/TableForm.h"
 #include "widgets/AppPrompter.h"
 #include "widgets/AppSettings.h"
@@ -26,12 +25,66 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// A prompter that answers from queues and records what it was asked. An unexpected question
+/// fails loudly: it is counted and answered with Cancel (OK for an OK box), or the file dialog is
+/// cancelled.
+class TScriptedPrompter final : public TPrompter
+{
+public:
+    std::deque<TMessageAnswer> Answers;
+    std::deque<QStringList> OpenAnswers;
+    std::deque<QString> SaveAnswers; ///< an empty name cancels the dialog
+    QStringList Asked;               ///< texts of the messages shown, in order
+    int Unexpected = 0;              ///< questions asked with no answer queued
+
+    TMessageAnswer ShowMessage(const std::string& text, TMessageType,
+                               TMessageButtons buttons) override
+    {
+        Asked << QString::fromStdString(text);
+        if (Answers.empty()) {
+            ++Unexpected;
+            return buttons == TMessageButtons::OK ? TMessageAnswer::OK : TMessageAnswer::Cancel;
+        }
+        const TMessageAnswer answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    std::vector<std::string> AskOpenFileNames(const TFileDialogOptions&) override
+    {
+        std::vector<std::string> files;
+        if (OpenAnswers.empty()) {
+            ++Unexpected;
+            return files;
+        }
+        for (const QString& file : OpenAnswers.front())
+            files.push_back(file.toStdString());
+        OpenAnswers.pop_front();
+        return files;
+    }
+    std::optional<std::string> AskSaveFileName(const TFileDialogOptions&) override
+    {
+        if (SaveAnswers.empty()) {
+            ++Unexpected;
+            return std::nullopt;
+        }
+        const QString file = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        if (file.isEmpty())
+            return std::nullopt;
+        return file.toStdString();
+    }
+};
 
 /// Isolates a GUI test: settings in a temporary folder, fixed English formats, a scripted
-/// prompter. Restores all of it when destroyed.
+/// prompter for the windows the test makes. Restores all of it when destroyed.
 class TGuiFixture
 {
 public:
@@ -44,14 +97,8 @@ public:
         AppSettings().clear();
         FSavedFormats = FormatSettings();
         ApplyLocaleFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
-        SetPrompter(&Prompts);
     }
-    ~TGuiFixture()
-    {
-        SetPrompter(nullptr);
-        SetTableFileStore(nullptr);
-        SetFormatSettings(FSavedFormats);
-    }
+    ~TGuiFixture() { SetFormatSettings(FSavedFormats); }
     TGuiFixture(const TGuiFixture&) = delete;
     TGuiFixture& operator=(const TGuiFixture&) = delete;
 
@@ -178,7 +225,7 @@ template <typename D> void OnDialog(std::function<void(D*)> action, bool* ran = 
 /// A main window holding one new table window built from SmallSetup().
 struct TMainWithTable
 {
-    TMainWithTable()
+    explicit TMainWithTable(TPrompter& prompter) : Form(prompter)
     {
         Form.SetShowSplash(false);
         Form.SetupWizard = [](QWidget*, const QString&) { return SmallSetup(); };

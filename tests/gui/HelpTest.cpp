@@ -66,7 +66,7 @@ private slots:
     void withoutATableF1ShowsTheContents()
     {
         TGuiFixture fx;
-        TfmMain main;
+        TfmMain main(fx.Prompts);
         main.SetShowSplash(false);
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -86,7 +86,7 @@ private slots:
     void inATableWindowF1ShowsThePageOfTheCurrentTab()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         QVERIFY(QTest::qWaitForWindowActive(&main.Form));
         TfmTable* w = main.Window;
         const struct
@@ -130,7 +130,7 @@ private slots:
     void inADialogF1ShowsTheDialogsPage()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         bool ran = false;
         // While the dialog waits, its help window belongs to it, so the dialog's modality does
         // not block it; afterwards it goes back to the main window, still showing.
@@ -165,10 +165,10 @@ private slots:
     void inTheSetupWizardF1FollowsItsPage()
     {
         TGuiFixture fx;
-        TfmMain main;
+        TfmMain main(fx.Prompts);
         main.SetShowSplash(false);
         main.show();
-        TfmTableSetup wizard(&main);
+        TfmTableSetup wizard(fx.Prompts, &main);
         wizard.show();
         wizard.PageControl->setCurrentIndex(int(TSetupPage::AmortDetails));
         PressF1(wizard.edShortDesc);
@@ -194,7 +194,7 @@ private slots:
     void shiftF1StillShowsWhatsThis()
     {
         TGuiFixture fx;
-        TfmMain main;
+        TfmMain main(fx.Prompts);
         main.SetShowSplash(false);
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));

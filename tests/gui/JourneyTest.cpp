@@ -134,7 +134,7 @@ void Activate(QWidget* dialog)
 /// A main window as the program starts it, without the splash.
 struct TMain
 {
-    TMain()
+    explicit TMain(TPrompter& prompter) : Form(prompter)
     {
         Form.SetShowSplash(false);
         Form.show();
@@ -178,18 +178,14 @@ class JourneyTest : public QObject
 
 private slots:
     void initTestCase() { Fx = std::make_unique<TGuiFixture>(); }
-    void cleanupTestCase()
-    {
-        TrbMainReport::SetPrintDialogHook({});
-        Fx.reset();
-    }
+    void cleanupTestCase() { Fx.reset(); }
 
     // A semi-monthly loan built in the wizard, edited through the table's dialogs, protected,
     // saved under a name, closed and reopened from the recent list: it comes back as it was.
     void wizardEditSaveAndReopen()
     {
         TGuiFixture& fx = *Fx;
-        TMain main;
+        TMain main(fx.Prompts);
 
         // The wizard: amount and rate typed, the instalment amount computed, the dates page
         // with a loan from the end of January paid on the 15th and at each month's end.
@@ -484,7 +480,7 @@ private slots:
         TGuiFixture& fx = *Fx;
         QVERIFY2(!SavedTable.isEmpty() && QFile::exists(SavedTable),
                  "the first journey saves the table this one opens");
-        TMain main;
+        TMain main(fx.Prompts);
         fx.Prompts.Asked.clear();
 
         // Open.
@@ -501,7 +497,7 @@ private slots:
         QTest::keyClicks(original->Memos[1], QStringLiteral("Jane"));
         QVERIFY(original->Table()->Modified());
         fx.Prompts.OpenAnswers = {{SavedTable}};
-        fx.Prompts.Answers = {TAnswer::No};
+        fx.Prompts.Answers = {TMessageAnswer::No};
         main.Form.acTableOpen->trigger();
         QCOMPARE(fx.Prompts.Asked.value(0),
                  QStringLiteral("Do you want to revert to saved journey.qel?"));
@@ -511,7 +507,7 @@ private slots:
 
         // Yes reads the file again: the change is gone, no save question.
         fx.Prompts.OpenAnswers = {{SavedTable}};
-        fx.Prompts.Answers = {TAnswer::Yes};
+        fx.Prompts.Answers = {TMessageAnswer::Yes};
         bool asked = false;
         AnswerPassword(&asked);
         main.Form.acTableOpen->trigger();
@@ -637,16 +633,16 @@ private slots:
 
         // Print to a PDF file.
         const QString pdf = fx.Path(QStringLiteral("journey.pdf"));
-        TrbMainReport::SetPrintDialogHook([&](QPrinter& printer, QWidget*) {
+        main.Form.PrintDialog = [&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return true;
-        });
+        };
         ran = false;
         OnDialog<TfmReport>([&](TfmReport* d) { d->bbPrint->click(); }, &ran);
         main.Form.acTablePrint->trigger();
         QVERIFY(ran);
-        TrbMainReport::SetPrintDialogHook({});
+        main.Form.PrintDialog = {};
         QVERIFY(PdfPages(pdf) > 1);
 
         // Close all: the copy goes with No; the reopened table, changed, stays with Cancel.
@@ -656,7 +652,7 @@ private slots:
         QTest::keyClicks(reverted->Memos[2], QStringLiteral("keep"));
         QVERIFY(reverted->Table()->Modified());
         fx.Prompts.Asked.clear();
-        fx.Prompts.Answers = {TAnswer::No, TAnswer::Cancel};
+        fx.Prompts.Answers = {TMessageAnswer::No, TMessageAnswer::Cancel};
         main.Form.acWindowCloseAll->trigger();
         QTRY_COMPARE(main.Count(), 1);
         QCOMPARE(fx.Prompts.Asked.size(), 2);
@@ -673,7 +669,7 @@ private slots:
         QCOMPARE(fx.Prompts.Unexpected, 0);
 
         // And closing it without saving leaves the file as the first journey saved it.
-        fx.Prompts.Answers = {TAnswer::No};
+        fx.Prompts.Answers = {TMessageAnswer::No};
         main.Form.acTableClose->trigger();
         QTRY_COMPARE(main.Count(), 0);
         QTRY_VERIFY(!main.Form.miInstallments->menuAction()->isVisible());
@@ -691,7 +687,7 @@ private slots:
     void failedSaveThenSaveAs()
     {
         TGuiFixture& fx = *Fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.SetupWizard = [](QWidget*, const QString&) { return SmallSetup(); };
         main.Form.acTableNew->trigger();
         TfmTable* w = main.Active();
@@ -704,7 +700,7 @@ private slots:
         // Save as into a folder that does not exist.
         const QString missing = fx.Path(QStringLiteral("no-such-folder/loan.qel"));
         fx.Prompts.SaveAnswers = {missing};
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         main.Form.acTableSave->trigger();
         QCOMPARE(fx.Prompts.Asked.size(), 1);
         QVERIFY(!QFileInfo::exists(missing));
@@ -729,7 +725,7 @@ private slots:
         QTest::keyClicks(w->edShortDesc, QStringLiteral("changed"));
         QVERIFY(t.Modified());
         fx.Prompts.Asked.clear();
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         main.Form.acTableSave->trigger();
         QCOMPARE(fx.Prompts.Asked.size(), 1);
         QVERIFY(fx.Prompts.Asked.value(0).endsWith(QLatin1Char('.')));
@@ -746,7 +742,7 @@ private slots:
         const QStringList entries =
             QDir(fx.Dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
         fx.Prompts.SaveAnswers = {blocked};
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         main.Form.acTableSaveAs->trigger();
         QCOMPARE(fx.Prompts.Asked.size(), 2);
         QVERIFY(QFileInfo(blocked).isDir());

@@ -24,7 +24,7 @@ namespace {
 
 struct TMain
 {
-    TMain()
+    explicit TMain(TPrompter& prompter) : Form(prompter)
     {
         Form.SetShowSplash(false);
         Form.SetupWizard = [](QWidget*, const QString&) { return SmallSetup(); };
@@ -45,7 +45,7 @@ private slots:
     void newSaveReopenAndDuplicate()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         QVERIFY(QTest::qWaitForWindowExposed(&main.Form));
         QVERIFY(!main.Form.miInstallments->menuAction()->isVisible());
         QVERIFY(!main.Form.acWindowCloseAll->isEnabled());
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(main.Form.RecentFiles().Files().size(), 1);
 
         // Close all: the duplicate answers No, the first Yes (saved in place).
-        fx.Prompts.Answers = {TAnswer::No, TAnswer::Yes};
+        fx.Prompts.Answers = {TMessageAnswer::No, TMessageAnswer::Yes};
         main.Form.CloseAll();
         QTRY_COMPARE(main.Count(), 0);
         QCOMPARE(fx.Prompts.Unexpected, 0);
@@ -125,7 +125,7 @@ private slots:
     void closeQueryAndRevertQuestion()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.NewTable(QString());
         TfmTable* w = main.Active();
         const QString path = fx.Path(QStringLiteral("q.qel"));
@@ -138,7 +138,7 @@ private slots:
 
         // Modified: Cancel keeps it open and modified.
         w->Memos[2]->setPlainText(QStringLiteral("mine"));
-        fx.Prompts.Answers = {TAnswer::Cancel};
+        fx.Prompts.Answers = {TMessageAnswer::Cancel};
         main.Form.acTableClose->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(main.Count(), 1);
@@ -146,12 +146,12 @@ private slots:
                  QStringLiteral("Table \"%1\" has changed!\r\nSave it before closing?").arg(path));
 
         // Opening the same file: No brings the open window forward and reads nothing.
-        fx.Prompts.Answers = {TAnswer::No};
+        fx.Prompts.Answers = {TMessageAnswer::No};
         QVERIFY(main.Form.CheckAlreadyOpen(path));
         QCOMPARE(fx.Prompts.Asked.last(), QStringLiteral("Do you want to revert to saved q.qel?"));
         QCOMPARE(main.Count(), 1);
         // Yes discards that window without a save question and the file is read again.
-        fx.Prompts.Answers = {TAnswer::Yes};
+        fx.Prompts.Answers = {TMessageAnswer::Yes};
         QVERIFY(!main.Form.CheckAlreadyOpen(path));
         QVERIFY(main.Form.OpenTable(path));
         QTRY_COMPARE(main.Count(), 1);
@@ -165,11 +165,11 @@ private slots:
     void failedSaveKeepsEverythingAsItWas()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.NewTable(QString());
         TfmTable* w = main.Active();
         fx.Prompts.SaveAnswers.push_back(fx.Path(QStringLiteral("missing/dir/x.qel")));
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         QVERIFY(!w->SaveAs());
         QCOMPARE(fx.Prompts.Asked.size(), 1); // the error, ending with a full stop
         QVERIFY(fx.Prompts.Asked.last().endsWith(QLatin1Char('.')));
@@ -179,20 +179,20 @@ private slots:
         QCOMPARE(w->spFileStatus->text(), QStringLiteral("New"));
         QVERIFY(main.Form.RecentFiles().Files().isEmpty());
         // Closing still asks.
-        fx.Prompts.Answers = {TAnswer::Cancel};
+        fx.Prompts.Answers = {TMessageAnswer::Cancel};
         QVERIFY(!w->FormCloseQuery());
     }
 
     void openRefusesWhatIsNotATable()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         const QString junk = fx.Path(QStringLiteral("junk.qel"));
         QFile file(junk);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a table file at all");
         file.close();
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         QVERIFY(!main.Form.OpenTable(junk));
         QCOMPARE(main.Count(), 0);
         QCOMPARE(fx.Prompts.Asked.size(), 1);
@@ -223,9 +223,9 @@ private slots:
         QCOMPARE(loaded.Files(), recent.Files());
 
         // Reopening a file that has gone: the message, and the entry leaves list and settings.
-        TMain main;
+        TMain main(fx.Prompts);
         QCOMPARE(main.Form.RecentFiles().Files(), recent.Files());
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         main.Form.Reopen(0);
         QCOMPARE(fx.Prompts.Asked.last(), QStringLiteral("\"%1\" is not found or not available!")
                                               .arg(fx.Path(QStringLiteral("F5.qel"))));
@@ -239,7 +239,7 @@ private slots:
     void commandStatesFollowSelectionAndPage()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.NewTable(QString());
         TfmTable* w = main.Active();
         w->PageControl->setCurrentWidget(w->tsInstalments);
@@ -277,7 +277,7 @@ private slots:
     void instalmentNoteIsStoredIntoItsRow()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.NewTable(QString());
         TfmTable* w = main.Active();
         w->PageControl->setCurrentWidget(w->tsInstalments);
@@ -305,7 +305,7 @@ private slots:
     void notesKeepWithinWhatAFileHolds()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.NewTable(QString());
         TfmTable* w = main.Active();
         w->PageControl->setCurrentWidget(w->tsNotes);
@@ -335,7 +335,7 @@ private slots:
     void helpShowsTheProgramsPages()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.mnHContent->trigger();
         auto* help = main.Form.findChild<THelpForm*>();
         QVERIFY(help);
@@ -351,7 +351,7 @@ private slots:
     void listLayoutTravelsWithTheFileAndCopies()
     {
         TGuiFixture fx;
-        TMain main;
+        TMain main(fx.Prompts);
         main.Form.NewTable(QString());
         TfmTable* w = main.Active();
         w->PageControl->setCurrentWidget(w->tsInstalments);

@@ -76,13 +76,13 @@ private slots:
     void selectionDialogRulesAndSavedDefault()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         const int rows = int(w->Table()->Count());
         // The window's accumulation settings reach the dialog.
         w->cbStartMonth->setCurrentIndex(3);
         w->clControlBreaks->item(0)->setCheckState(Qt::Checked);
-        fx.Prompts.Answers = {TAnswer::Ok, TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK, TMessageAnswer::OK};
         TWhenModal<TfmReport> first([&](TfmReport* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Print Table [table1.qel]"));
             QCOMPARE(d->cbFrom->count(), rows);
@@ -156,7 +156,7 @@ private slots:
     void previewThroughTheDialog()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
         w->Memos[0]->SetStoredText(QStringLiteral("First National Bank"));
         w->Memos[1]->SetStoredText(QStringLiteral("J. Borrower"));
@@ -190,7 +190,7 @@ private slots:
                 p->sbZoomIn->click();
                 QCOMPARE(p->ppViewer1->ZoomPercentage(), 110);
                 QVERIFY(!p->spbPreview100Percent->isChecked());
-                fx.Prompts.Answers = {TAnswer::Ok};
+                fx.Prompts.Answers = {TMessageAnswer::OK};
                 p->mskPreviewPercentage->setText(QStringLiteral("250 %"));
                 QTest::keyClick(p->mskPreviewPercentage, Qt::Key_Return);
                 QCOMPARE(fx.Prompts.Asked.value(0),
@@ -221,14 +221,14 @@ private slots:
     void printsToPdf()
     {
         TGuiFixture fx;
-        TMainWithTable main;
+        TMainWithTable main(fx.Prompts);
         const TQelTable& table = *main.Window->Table();
         const QString pdf = fx.Path(QStringLiteral("report.pdf"));
-        TrbMainReport::SetPrintDialogHook([&](QPrinter& printer, QWidget*) {
+        main.Form.PrintDialog = [&](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return true;
-        });
+        };
         TWhenModal<TfmReport> dialog([&](TfmReport* d) { d->bbPrint->click(); });
         main.Window->Print();
         QVERIFY(dialog.Ran);
@@ -263,7 +263,6 @@ private slots:
         printer.setOutputFileName(titlePdf);
         QVERIFY(title.PrintTo(printer));
         QCOMPARE(PdfPages(titlePdf), 1);
-        TrbMainReport::SetPrintDialogHook({});
     }
 
     void tenThousandYearsPreviewAtOnce()
@@ -285,7 +284,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const TrbMainReport report(request);
-        TfmRbPreview preview(report);
+        TfmRbPreview preview(fx.Prompts, report);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         preview.ppViewer1->LastPage();

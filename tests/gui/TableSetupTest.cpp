@@ -33,9 +33,10 @@ void Leave(QWidget* field)
     QCoreApplication::sendPostedEvents();
 }
 
-std::unique_ptr<TfmTableSetup> OpenWizard(const QDate& today, const QString& setupFile = {})
+std::unique_ptr<TfmTableSetup> OpenWizard(TPrompter& prompter, const QDate& today,
+                                          const QString& setupFile = {})
 {
-    auto wizard = std::make_unique<TfmTableSetup>();
+    auto wizard = std::make_unique<TfmTableSetup>(prompter);
     wizard->SetToday(today);
     wizard->SetSetupFileName(setupFile);
     wizard->show();
@@ -76,7 +77,7 @@ private slots:
     void defaultLoanWalkedThrough()
     {
         TGuiFixture fx;
-        auto w = OpenWizard(QDate(2024, 1, 15));
+        auto w = OpenWizard(fx.Prompts, QDate(2024, 1, 15));
         QCOMPARE(w->windowTitle(), QStringLiteral("Table Setup"));
         QCOMPARE(w->CurrentPage(), TSetupPage::AmortDetails);
         QCOMPARE(w->PageControl->currentWidget(), w->tsAmortDetails);
@@ -206,7 +207,7 @@ private slots:
         };
         TGuiFixture fx;
         for (const TCase& c : cases) {
-            auto w = OpenWizard(QDate(2024, 5, 2));
+            auto w = OpenWizard(fx.Prompts, QDate(2024, 5, 2));
             // Retyping the rate makes the setup need a computation, so the unknown can be chosen.
             Type(w->seNominalRate, QStringLiteral("10"));
             Leave(w->seNominalRate);
@@ -226,11 +227,11 @@ private slots:
     void infiniteDurationWarnsAndKeepsTheFields()
     {
         TGuiFixture fx;
-        auto w = OpenWizard(QDate(2024, 5, 2));
+        auto w = OpenWizard(fx.Prompts, QDate(2024, 5, 2));
         Type(w->neInstalAmt, QStringLiteral("50"));
         Leave(w->neInstalAmt);
         Choose(w->cbUnknownValue, QStringLiteral("Duration in Years"));
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         QTest::mouseClick(w->bbCompute, Qt::LeftButton);
         QCOMPARE(fx.Prompts.Asked.size(), 1);
         QVERIFY(fx.Prompts.Asked.front().startsWith(
@@ -247,7 +248,7 @@ private slots:
         Choose(w->cbDurationType, QStringLiteral("Months"));
         Choose(w->cbInstalFreq, QStringLiteral("Annual"));
         Choose(w->cbUnknownValue, QStringLiteral("Installment Amount"));
-        fx.Prompts.Answers = {TAnswer::Ok};
+        fx.Prompts.Answers = {TMessageAnswer::OK};
         QTest::mouseClick(w->bbCompute, Qt::LeftButton);
         QCOMPARE(fx.Prompts.Asked.back(), QStringLiteral("Floating point division by zero."));
         QCOMPARE(Text(w->neInstalAmt), QStringLiteral("50.00"));
@@ -260,7 +261,7 @@ private slots:
     void semiMonthlyLoanWithMonthEndInstallments()
     {
         TGuiFixture fx;
-        auto w = OpenWizard(QDate(2024, 1, 31));
+        auto w = OpenWizard(fx.Prompts, QDate(2024, 1, 31));
         Choose(w->cbInstalFreq, QStringLiteral("Semi-Monthly"));
         QVERIFY(w->bbCompute->isEnabled());
         QTest::mouseClick(w->bbCompute, Qt::LeftButton);
@@ -305,7 +306,7 @@ private slots:
     void semiMonthlyRefusal()
     {
         TGuiFixture fx;
-        auto w = OpenWizard(QDate(2024, 1, 10));
+        auto w = OpenWizard(fx.Prompts, QDate(2024, 1, 10));
         Choose(w->cbInstalFreq, QStringLiteral("Semi-Monthly"));
         QTest::mouseClick(w->bbNext, Qt::LeftButton);
         QCOMPARE(w->CurrentPage(), TSetupPage::ScheduleDetails);
@@ -324,7 +325,7 @@ private slots:
         };
         for (const auto& attempt : attempts) {
             fx.Prompts.Asked.clear();
-            fx.Prompts.Answers = {TAnswer::Ok};
+            fx.Prompts.Answers = {TMessageAnswer::OK};
             w->edShortDesc->setFocus();
             attempt();
             QCOMPARE(fx.Prompts.Asked, QStringList{message});
@@ -347,7 +348,7 @@ private slots:
     void mortgagesShowTheirCompounding()
     {
         TGuiFixture fx;
-        auto w = OpenWizard(QDate(2024, 5, 2));
+        auto w = OpenWizard(fx.Prompts, QDate(2024, 5, 2));
         Choose(w->cbCompoundFreq, QStringLiteral("Quarterly"));
         Choose(w->cbAmortType, QStringLiteral("American Mortgage"));
         QVERIFY(w->cbCompoundFreq2->isVisible() && !w->cbCompoundFreq->isVisible());
@@ -379,7 +380,7 @@ private slots:
     void fieldsAndKeyboard()
     {
         TGuiFixture fx;
-        auto w = OpenWizard(QDate(2024, 5, 2));
+        auto w = OpenWizard(fx.Prompts, QDate(2024, 5, 2));
         Type(w->nePresentValue, QStringLiteral("-5"));
         QCOMPARE(Text(w->nePresentValue), QStringLiteral("5"));
         Type(w->neInstalAmt, QStringLiteral("-5"));
@@ -439,7 +440,7 @@ private slots:
         TGuiFixture fx;
         const QString saved = fx.Path(QStringLiteral("loan.qts"));
         {
-            auto w = OpenWizard(QDate(2024, 5, 2));
+            auto w = OpenWizard(fx.Prompts, QDate(2024, 5, 2));
             Type(w->seNominalRate, QStringLiteral("7.5"));
             Leave(w->seNominalRate);
             QTest::mouseClick(w->bbCompute, Qt::LeftButton);
@@ -462,7 +463,7 @@ private slots:
 
             // A file that cannot be written is reported and changes nothing.
             fx.Prompts.SaveAnswers = {fx.Path(QStringLiteral("missing/loan.qts"))};
-            fx.Prompts.Answers = {TAnswer::Ok};
+            fx.Prompts.Answers = {TMessageAnswer::OK};
             w->acSaveSetup->trigger();
             QCOMPARE(fx.Prompts.Asked.back(),
                      QStringLiteral("Unable to write to %1.")
@@ -483,7 +484,7 @@ private slots:
         }
         {
             // A new wizard starts from the default setup, on its own loan date.
-            auto w = OpenWizard(QDate(2025, 3, 1));
+            auto w = OpenWizard(fx.Prompts, QDate(2025, 3, 1));
             QCOMPARE(Text(w->edShortDesc), QStringLiteral("SECOND"));
             QCOMPARE(Text(w->seNominalRate), QStringLiteral("7.5000"));
             QCOMPARE(w->dpStartDate->date(), QDate(2025, 3, 1));
@@ -528,7 +529,7 @@ private slots:
             });
         };
 
-        TfmMain main;
+        TfmMain main(fx.Prompts);
         main.SetShowSplash(false);
         main.SetCommandLineFiles({file});
         answer(true);

@@ -28,10 +28,10 @@ public:
         Answers = {TMessageAnswer::OK};
         return TAnsweringPrompter::ShowMessage(text, type, buttons);
     }
-    std::optional<std::string> AskOpenFileName(const TFileDialogOptions& options) override
+    std::vector<std::string> AskOpenFileNames(const TFileDialogOptions& options) override
     {
         ExpectSetupFilter(options);
-        return TAnsweringPrompter::AskOpenFileName(options);
+        return TAnsweringPrompter::AskOpenFileNames(options);
     }
     std::optional<std::string> AskSaveFileName(const TFileDialogOptions& options) override
     {
