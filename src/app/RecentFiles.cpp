@@ -24,10 +24,9 @@ bool SameFile(const QString& a, const QString& b)
 void TRecentFiles::Load()
 {
     FFiles.clear();
-    QSettings settings = AppSettings();
-    settings.beginGroup(QStringLiteral("RecentFiles"));
+    const QSettings settings = AppSettings();
     for (int p = 0; p < kCount; ++p) {
-        const QString name = settings.value(QStringLiteral("File%1").arg(p)).toString();
+        const QString name = RecentFileSetting(p).Value(settings);
         if (name.isEmpty())
             break;
         FFiles << name;
@@ -37,12 +36,11 @@ void TRecentFiles::Load()
 void TRecentFiles::Save() const
 {
     QSettings settings = AppSettings();
-    settings.beginGroup(QStringLiteral("RecentFiles"));
     for (int p = 0; p < kCount; ++p) {
         if (p < FFiles.size())
-            settings.setValue(QStringLiteral("File%1").arg(p), FFiles.at(p));
+            RecentFileSetting(p).Set(settings, FFiles.at(p));
         else
-            settings.remove(QStringLiteral("File%1").arg(p));
+            RecentFileSetting(p).Remove(settings);
     }
 }
 

@@ -57,12 +57,6 @@ const char* const kMonths[] = {"January",   "February", "March",    "April",
                                "September", "October",  "November", "December"};
 const char* const kPeriods[] = {"Month", "Quarter", "Half-year", "Year", "Final"};
 
-/// The saved default's group of the settings.
-void OpenRepSel(QSettings& settings)
-{
-    settings.beginGroup(QStringLiteral("Preferences/RepSel"));
-}
-
 QComboBox* RangeList(QWidget* parent, const char* name, TRowDateListModel* model)
 {
     auto* list = new QComboBox(parent);
@@ -332,25 +326,23 @@ void TfmReport::RangeRule()
 void TfmReport::miSaveAsDefaultClick()
 {
     QSettings settings = AppSettings();
-    OpenRepSel(settings);
     for (const auto& [key, value] : Selection().SavedValues())
-        settings.setValue(QString::fromStdString(key), value ? 1 : 0);
+        ReportDefaultSetting(QString::fromStdString(key)).Set(settings, value ? 1 : 0);
 }
 
 void TfmReport::miRestoreToDefaultClick()
 {
     QSettings settings = AppSettings();
-    OpenRepSel(settings);
-    if (settings.childKeys().isEmpty())
+    settings.beginGroup(ReportDefaultGroup());
+    const bool saved = !settings.childKeys().isEmpty();
+    settings.endGroup();
+    if (!saved)
         return; // no saved default: the built-in states stay
     TReportModel model = Selection();
     std::map<std::string, bool> values;
     for (const char* key : TReportModel::kDefaultKeys) {
-        const QVariant value = settings.value(QString::fromLatin1(key));
-        bool ok = false;
-        const int number = value.toInt(&ok);
-        if (ok)
-            values[key] = number != 0;
+        if (const auto number = ReportDefaultSetting(QString::fromLatin1(key)).Stored(settings))
+            values[key] = *number != 0;
     }
     model.RestoreValues(values);
     ShowChoices(model);

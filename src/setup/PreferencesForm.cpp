@@ -17,22 +17,15 @@
 
 #include <stdexcept>
 
-namespace {
-
-const QString kFileLocationKey = QStringLiteral("Preferences/FileLocation");
-
-} // namespace
-
 std::string TSettingsFileLocation::FileLocation() const
 {
-    const QSettings settings = AppSettings();
-    return settings.value(kFileLocationKey).toString().toStdString();
+    return FileLocationSetting().Value().toStdString();
 }
 
 void TSettingsFileLocation::SetFileLocation(const std::string& folder)
 {
     QSettings settings = AppSettings();
-    settings.setValue(kFileLocationKey, QString::fromStdString(folder));
+    FileLocationSetting().Set(settings, QString::fromStdString(folder));
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error("Unable to store the default file location");

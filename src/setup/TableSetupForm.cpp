@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -98,21 +97,20 @@ QLabel* ValueLabel(const char* name, const QString& accessibleName, QWidget* par
 
 std::optional<std::string> TSettingsSetupPreference::TableSetup() const
 {
-    const QSettings settings = AppSettings();
-    const QString key = QStringLiteral("Preferences/TableSetup");
-    if (!settings.contains(key))
+    const std::optional<QString> stored = TableSetupSetting().Stored();
+    if (!stored)
         return std::nullopt;
-    return settings.value(key).toString().toStdString();
+    return stored->toStdString();
 }
 
 void TSettingsSetupPreference::SetTableSetup(const std::string& path)
 {
-    AppSettings().setValue(QStringLiteral("Preferences/TableSetup"), QString::fromStdString(path));
+    TableSetupSetting().Set(QString::fromStdString(path));
 }
 
 void TSettingsSetupPreference::RemoveTableSetup()
 {
-    AppSettings().remove(QStringLiteral("Preferences/TableSetup"));
+    TableSetupSetting().Remove();
 }
 
 // ---- Building ----------------------------------------------------------------------------------

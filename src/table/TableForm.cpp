@@ -704,18 +704,16 @@ void TfmTable::MemoSelectionChange()
 void TfmTable::SaveNotesAsDefault(int first, int last)
 {
     QSettings settings = AppSettings();
-    settings.beginGroup(QStringLiteral("Preferences/Notes"));
     for (int i = first; i <= last; ++i)
-        settings.setValue(QString::fromLatin1(NoteNames[std::size_t(i)]),
-                          Memos[std::size_t(i)]->StoredText());
+        DefaultNoteSetting(NoteNames[std::size_t(i)])
+            .Set(settings, Memos[std::size_t(i)]->StoredText());
 }
 
 void TfmTable::ResetNotesToDefault(int first, int last)
 {
-    QSettings settings = AppSettings();
-    settings.beginGroup(QStringLiteral("Preferences/Notes"));
+    const QSettings settings = AppSettings();
     for (int i = first; i <= last; ++i) {
-        QString text = settings.value(QString::fromLatin1(NoteNames[std::size_t(i)])).toString();
+        QString text = DefaultNoteSetting(NoteNames[std::size_t(i)]).Value(settings);
         // A default written by hand may hold what a table file cannot; keep only what fits.
         if (!IsCp1252Text(text.toStdString()))
             text = Q(Cp1252ToUtf8(Utf8ToCp1252(text.toStdString())));

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -313,19 +314,19 @@ void TnvrzListView::SaveLayoutToRegistry() const
     if (RegKey.isEmpty())
         return;
     QSettings settings = AppSettings();
-    settings.beginGroup(QStringLiteral("Preferences/") + RegKey);
+    const TListLayoutSettings keys(RegKey);
     const TListLayout layout = Layout();
     for (std::size_t i = 0; i < layout.Columns.size(); ++i) {
         const TLayoutColumn& column = layout.Columns[i];
-        const QString n = QString::number(i);
-        settings.setValue(QStringLiteral("Tag") + n, column.Tag);
-        settings.setValue(QStringLiteral("Caption") + n, QString::fromStdString(column.Caption));
-        settings.setValue(QStringLiteral("Width") + n, column.Width);
-        settings.setValue(QStringLiteral("Alignment") + n, int(column.Alignment));
+        const int n = int(i);
+        keys.Tag(n).Set(settings, column.Tag);
+        keys.Caption(n).Set(settings, QString::fromStdString(column.Caption));
+        keys.Width(n).Set(settings, column.Width);
+        keys.Alignment(n).Set(settings, int(column.Alignment));
     }
     if (SaveFormSize && FormSizeGetter) {
-        settings.setValue(QStringLiteral("FormHeight"), layout.FormHeight);
-        settings.setValue(QStringLiteral("FormWidth"), layout.FormWidth);
+        keys.FormHeight().Set(settings, layout.FormHeight);
+        keys.FormWidth().Set(settings, layout.FormWidth);
     }
 }
 
@@ -334,30 +335,30 @@ bool TnvrzListView::LoadLayoutFromRegistry()
     if (RegKey.isEmpty())
         return false;
     QSettings settings = AppSettings();
-    settings.beginGroup(QStringLiteral("Preferences/") + RegKey);
-    if (settings.childKeys().isEmpty())
+    const TListLayoutSettings keys(RegKey);
+    settings.beginGroup(keys.Group());
+    const bool saved = !settings.childKeys().isEmpty();
+    settings.endGroup();
+    if (!saved)
         return false;
     TListLayout layout;
     for (int i = 0; i < ColumnCount(); ++i) {
-        const QString n = QString::number(i);
-        bool okTag = false;
-        bool okWidth = false;
-        const int tag = settings.value(QStringLiteral("Tag") + n).toInt(&okTag);
-        const int width = settings.value(QStringLiteral("Width") + n).toInt(&okWidth);
-        const int alignment = settings.value(QStringLiteral("Alignment") + n, 0).toInt();
-        const QVariant caption = settings.value(QStringLiteral("Caption") + n);
-        if (!okTag || !okWidth || !caption.isValid()) {
+        const std::optional<int> tag = keys.Tag(i).Stored(settings);
+        const std::optional<int> width = keys.Width(i).Stored(settings);
+        const std::optional<QString> caption = keys.Caption(i).Stored(settings);
+        if (!tag || !width || !caption) {
             // A missing entry keeps the column that stands at this position.
             layout.Columns.push_back(TLayoutColumn{-1, {}, 0, TColumnAlignment::Left});
             continue;
         }
-        layout.Columns.push_back(TLayoutColumn{tag, caption.toString().toStdString(), width,
+        const int alignment = keys.Alignment(i).Value(settings);
+        layout.Columns.push_back(TLayoutColumn{*tag, caption->toStdString(), *width,
                                                TColumnAlignment(std::clamp(alignment, 0, 2))});
     }
-    if (SaveFormSize && settings.contains(QStringLiteral("FormHeight")) &&
-        settings.contains(QStringLiteral("FormWidth"))) {
-        layout.FormHeight = settings.value(QStringLiteral("FormHeight")).toInt();
-        layout.FormWidth = settings.value(QStringLiteral("FormWidth")).toInt();
+    if (SaveFormSize && settings.contains(keys.FormHeight().Key()) &&
+        settings.contains(keys.FormWidth().Key())) {
+        layout.FormHeight = keys.FormHeight().Value(settings);
+        layout.FormWidth = keys.FormWidth().Value(settings);
     }
     ApplyLayout(layout);
     return true;

@@ -112,6 +112,26 @@ private slots:
         model.SetAlignment(0, 2);
         view.SaveLayoutToRegistry();
         const TListLayout saved = view.Layout();
+        {
+            // The names and values earlier versions stored, so saved layouts carry over.
+            const QSettings settings = AppSettings();
+            const QString group = QStringLiteral("Preferences/TestListView/");
+            QCOMPARE(settings.value(group + QStringLiteral("Tag0")).toInt(), 2);
+            QCOMPARE(settings.value(group + QStringLiteral("Caption0")).toString(),
+                     QStringLiteral("Balance"));
+            QCOMPARE(settings.value(group + QStringLiteral("Tag1")).toInt(), 0);
+            QCOMPARE(settings.value(group + QStringLiteral("Alignment1")).toInt(), 2);
+        }
+        {
+            // A number written by hand as words reads as missing: the default, not 0 by chance.
+            const TListLayoutSettings keys(QStringLiteral("TestListView"));
+            QSettings settings = AppSettings();
+            settings.setValue(keys.Group() + QStringLiteral("/FormWidth"), QStringLiteral("wide"));
+            QVERIFY(!keys.FormWidth().Stored(settings));
+            const TSetting<int> width(keys.Group() + QStringLiteral("/FormWidth"), 640);
+            QCOMPARE(width.Value(settings), 640);
+            keys.FormWidth().Remove(settings);
+        }
 
         TGridModel otherModel(3);
         TnvrzListView other;
