@@ -55,7 +55,7 @@ public:
     {
         return TMessageAnswer::OK;
     }
-    std::optional<std::string> AskOpenFileName(const TFileDialogOptions&) override { return {}; }
+    std::vector<std::string> AskOpenFileNames(const TFileDialogOptions&) override { return {}; }
     std::optional<std::string> AskSaveFileName(const TFileDialogOptions&) override { return {}; }
 };
 
