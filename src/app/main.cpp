@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "persistence/AtomicFile.h"
 #include "widgets/AppPrompter.h"
 #include "widgets/LocaleFormat.h"
 
@@ -28,6 +29,7 @@ public:
 
 int main(int argc, char* argv[])
 {
+    IgnoreFileSizeSignal();
     TTallyrateApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyrate"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tallyrate"));
