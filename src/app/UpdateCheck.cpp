@@ -47,14 +47,17 @@ std::string TNetworkVersionSource::DownloadLatestVersion()
     // A body longer than a version number is abandoned as soon as it shows, whatever the server
     // announces or goes on sending.
     bool tooLong = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
-                     [&](qint64 received, qint64 total) {
-                         if (received > qint64(kMaxVersionAnswerBytes) ||
-                             total > qint64(kMaxVersionAnswerBytes)) {
-                             tooLong = true;
-                             loop.quit();
-                         }
-                     });
+    const auto checkLength = [&] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply->bytesAvailable() > qint64(kMaxVersionAnswerBytes) ||
+            (announced.isValid() && announced.toLongLong() > qint64(kMaxVersionAnswerBytes))) {
+            tooLong = true;
+            loop.quit();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, checkLength);
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, checkLength);
+    reply->setReadBufferSize(qint64(kMaxVersionAnswerBytes) * 2);
     timer.start(FTimeoutMs);
     // The command waits for its answer: no clicks or keys reach the windows meanwhile, so no
     // second check and no closing window can start inside this one.

@@ -211,7 +211,12 @@ private slots:
         const std::string own = kFileVersion;
         const Case cases[] = {
             {"same version", own, {}, TAnswer::Ok, none, false},
-            {"empty answer", {}, {}, TAnswer::Ok, none, false},
+            {"empty answer",
+             {},
+             {},
+             TAnswer::Ok,
+             QStringLiteral("The update server gave an unexpected answer."),
+             false},
             {"newer, yes", own + "\n", {}, TAnswer::Yes, question, true},
             {"newer, no", "9.9.9.9", {}, TAnswer::No, question, false},
             {"newer, cancel", "9.9.9.9", {}, TAnswer::Cancel, question, false},

@@ -243,7 +243,7 @@ private slots:
 
         // A body that stops half-way is late as well.
         TLoopbackServer stalled([](QTcpSocket* socket, const QByteArray&) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n1.4");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n1.4");
             socket->flush();
         });
         TNetworkVersionSource stalledSource = Source(stalled.Port(), 200);
