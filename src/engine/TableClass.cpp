@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -309,6 +310,9 @@ void TQelTable::BuildFromSetup(const TTableSetup& setup)
         BuildRows(setup, n);
     } catch (const EMathError& e) {
         FRows.clear();
+        // A division by zero comes from the dates (a period of no days), not from the amounts.
+        if (std::string_view(e.what()) == kDivisionByZero)
+            throw;
         throw EMathError(GrowthMessage(setup, e.what()));
     }
     if (setup.AdjustLast)
