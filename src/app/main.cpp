@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "persistence/AtomicFile.h"
 #include "widgets/AppPrompter.h"
 #include "widgets/LocaleFormat.h"
 
@@ -33,6 +34,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    IgnoreFileSizeSignal();
     TWidgetPrompter prompter;
     TTallyrateApplication app(argc, argv, prompter);
     QApplication::setApplicationName(QStringLiteral("Tallyrate"));

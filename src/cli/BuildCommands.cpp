@@ -9,7 +9,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -158,11 +157,8 @@ void ApplySetupOptions(TSetupModel& model, const TSetupOptions& o)
 {
     TSetupValues values;
     if (o.SetupFile) {
-        // A missing or unreadable file would silently give the defaults: say so instead.
-        std::ifstream probe(*o.SetupFile, std::ios::binary);
-        if (!probe)
-            throw EQelError("Unable to read " + *o.SetupFile);
-        values = LoadSetupFile(*o.SetupFile);
+        // A file that cannot be read would silently give the defaults: say so instead.
+        values = ReadSetupFile(*o.SetupFile);
     }
     model.LoadSetup(values);
     model.FinishLoad(Today());
@@ -241,18 +237,20 @@ void RunBuild(TArgs& args, std::ostream& out)
         if (args.Flag("--solve")) {
             solve = true;
         } else if (args.Option("-o", v)) {
-            Once(tableOut, v, "-o");
+            Once(tableOut, OutputName("-o", v), "-o");
         } else if (args.Option("--format", v)) {
             (void)ParseChoice("--format", v, {"json", "csv", "xml"});
             Once(format, v, "--format");
         } else if (args.Option("--output", v)) {
-            Once(outputFile, v, "--output");
+            Once(outputFile, OutputName("--output", v), "--output");
         } else {
             throw EUsageError("unknown option \"" + args.Peek() + "\" for build");
         }
     }
     if (outputFile && !format && tableOut)
         throw EUsageError("--output needs --format when -o is given");
+    if (tableOut == "-" && format && outputFile.value_or("-") == "-")
+        throw EUsageError("-o - and the printed table cannot both go to standard output");
 
     TCliPrompter prompter;
     TSetupModel model(prompter);
@@ -267,38 +265,30 @@ void RunBuild(TArgs& args, std::ostream& out)
     model.GetSetup(setup);
     TQelDocument doc;
     doc.Table.BuildFromSetup(setup);
-    if (tableOut) {
+    if (tableOut == "-") {
+        out << TableFileBytes(doc);
+    } else if (tableOut) {
         doc.Table.SetFileName(*tableOut);
         WriteTableFile(doc, *tableOut);
     }
-    if (!tableOut || format) {
+    if (tableOut && !format)
+        return;
+    WriteOutput(outputFile, out, [&](std::ostream& stream) {
         const std::string f = format.value_or("json");
-        std::ofstream file;
-        if (outputFile) {
-            file.open(*outputFile, std::ios::binary | std::ios::trunc);
-            if (!file)
-                throw EQelError("Unable to write to " + *outputFile);
-        }
-        std::ostream& stream = outputFile ? file : out;
         if (f == "json") {
             WriteTableJson(stream, doc, true, {}, {});
-        } else {
-            TExportInput input;
-            input.Table = &doc.Table;
-            input.ShortDesc = doc.Table.ShortDesc();
-            input.Sections.Summary = true;
-            TOutputBuffer buffer(stream);
-            if (f == "csv")
-                WriteCsv(buffer, input);
-            else
-                WriteXml(buffer, input);
+            return;
         }
-        if (outputFile) {
-            file.close();
-            if (!file)
-                throw EQelError("Unable to write to " + *outputFile);
-        }
-    }
+        TExportInput input;
+        input.Table = &doc.Table;
+        input.ShortDesc = doc.Table.ShortDesc();
+        input.Sections.Summary = true;
+        TOutputBuffer buffer(stream);
+        if (f == "csv")
+            WriteCsv(buffer, input);
+        else
+            WriteXml(buffer, input);
+    });
 }
 
 void RunSolve(TArgs& args, std::ostream& out)

@@ -54,7 +54,8 @@ std::string WithFullStop(std::string text)
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           std::istream* in)
 {
     if (args.empty()) {
         err << kUsage;
@@ -74,7 +75,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "tallyrate-cli: unknown command \"" << command << "\" (run tallyrate-cli --help)\n";
         return 2;
     }
-    TArgs rest(std::vector<std::string>(args.begin() + 1, args.end()));
+    TArgs rest(std::vector<std::string>(args.begin() + 1, args.end()), in);
     if (!rest.AtEnd() && (rest.Peek() == "--help" || rest.Peek() == "-h")) {
         out << found->Usage;
         return 0;

@@ -15,25 +15,28 @@ constexpr const char* kTvmUsage =
     "positive, money paid negative.\n";
 
 constexpr const char* kShowUsage =
-    "Usage: tallyrate-cli show TABLE.qel [--password PW] [--format json|csv|xml]\n"
-    "                          [--sections LIST] [--rows all|ROWS]\n"
+    "Usage: tallyrate-cli show TABLE.qel [PASSWORD] [--format json|csv|xml]\n"
+    "                          [--sections LIST] [--rows all|ROWS] [--output FILE]\n"
     "\n"
-    "Prints a table file of any version. LIST from summary,schedule,lender,borrower,personal,\n"
-    "printable,disclaimer (default summary,schedule); ROWS like 0-3,7 (default all).\n";
+    "Prints a table file of any version, or writes it to FILE (whole or not at all). LIST from\n"
+    "summary,schedule,lender,borrower,personal,printable,disclaimer (default\n"
+    "summary,schedule); ROWS like 0-3,7 (default all).\n"
+    "PASSWORD: --password PW, --password - (the first line of standard input) or\n"
+    "--password-file FILE (its first line); the last two keep it out of the process list.\n";
 
 constexpr const char* kBalanceUsage =
-    "Usage: tallyrate-cli balance TABLE.qel --date YYYY-MM-DD [--password PW]\n"
+    "Usage: tallyrate-cli balance TABLE.qel --date YYYY-MM-DD [PASSWORD]\n"
     "\n"
     "The principal and interest to date, their total and the balance owed on a date, with the\n"
-    "interest accrued since the last instalment.\n";
+    "interest accrued since the last instalment. PASSWORD as for show.\n";
 
 constexpr const char* kAccumulateUsage =
-    "Usage: tallyrate-cli accumulate TABLE.qel [--password PW] [--fiscal-start 1..12]\n"
+    "Usage: tallyrate-cli accumulate TABLE.qel [PASSWORD] [--fiscal-start 1..12]\n"
     "                                [--periods LIST] [--from N] [--to M]\n"
     "\n"
     "Interest and principal summed by period of a fiscal year starting in the given month\n"
     "(1 = January). LIST from month,quarter,half-year,year,final (default year,final); rows\n"
-    "N to M (default all).\n";
+    "N to M (default all). PASSWORD as for show.\n";
 
 constexpr const char* kSetupOptions =
     "Setup options (the built-in default setup, or --setup FILE.qts, then):\n"
@@ -51,7 +54,8 @@ const std::string kBuildUsage =
                 "                           [--format json|csv|xml] [--output FILE]\n"
                 "\n"
                 "Builds the schedule of a setup; writes a table file with -o and prints the table\n"
-                "(JSON unless -o is given alone).\n\n") +
+                "(JSON unless -o is given alone), or writes it to FILE. Files are replaced whole\n"
+                "or not at all; \"-o -\" writes the table file to standard output.\n\n") +
     kSetupOptions +
     "Date options (YYYY-MM-DD): --start DATE (default today) --first-due DATE\n"
     "  --second-due DATE --month-end|--no-month-end\n"
@@ -63,8 +67,9 @@ const std::string kSolveUsage =
     kSetupOptions;
 
 constexpr const char* kEditUsage =
-    "Usage: tallyrate-cli edit TABLE.qel [--password PW] -o OUT.qel OP [OP ...]\n"
+    "Usage: tallyrate-cli edit TABLE.qel [PASSWORD] -o OUT.qel OP [OP ...]\n"
     "\n"
+    "PASSWORD as for show; \"-o -\" writes the table file to standard output.\n"
     "Each OP is one argument; ops run in order, each followed by its recalculation. ROWS\n"
     "are table indices like 3, 3,5 or 3-7; dates YYYY-MM-DD.\n"
     "  insert DATE AMOUNT RATE [every=N unit=day|week|month|year until=DATE [month-end]]\n"

@@ -1,12 +1,99 @@
 #include "cli/CliSupport.h"
 
 #include "engine/Utilities.h"
+#include "persistence/AtomicFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A stream's bytes gathered into blocks and appended to a file that is replaced on Commit. A
+// write error raises from inside the stream; the stream is set to pass it on.
+class TAtomicFileBuf : public std::streambuf
+{
+public:
+    explicit TAtomicFileBuf(TAtomicFile& file) : FFile(file), FBuffer(std::size_t{1} << 16)
+    {
+        setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
+    }
+
+    void Flush()
+    {
+        const auto used = static_cast<std::size_t>(pptr() - pbase());
+        if (used > 0)
+            FFile.Write(pbase(), used);
+        setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        Flush();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override
+    {
+        Flush();
+        return 0;
+    }
+
+private:
+    TAtomicFile& FFile;
+    std::vector<char> FBuffer;
+};
+
+// The first line of some text, without its line break.
+std::string FirstLine(std::string_view text)
+{
+    std::string line(text.substr(0, text.find('\n')));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+// The first line of a regular file; a password file holds nothing else of interest, so a few
+// kibibytes are enough.
+std::string PasswordFromFile(const std::string& path)
+{
+    std::string bytes(4096, '\0');
+    std::size_t filled = 0;
+    try {
+        const int fd = OpenRegularFileForReading(path);
+        ssize_t got = 0;
+        while ((got = read(fd, bytes.data() + filled, bytes.size() - filled)) != 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                close(fd);
+                throw EFileError(path);
+            }
+            filled += static_cast<std::size_t>(got);
+            if (filled == bytes.size())
+                break;
+        }
+        close(fd);
+    } catch (const EFileError&) {
+        throw EQelError("Unable to read " + path);
+    }
+    bytes.resize(filled);
+    return FirstLine(bytes);
+}
+
+} // namespace
 
 std::string TArgs::Next(std::string_view option)
 {
@@ -39,6 +126,50 @@ bool TArgs::Flag(std::string_view name)
     if (AtEnd() || FWords[FPos] != name)
         return false;
     ++FPos;
+    return true;
+}
+
+std::string OutputName(std::string_view option, const std::string& text)
+{
+    if (text.empty())
+        throw EUsageError(std::string(option) + " needs a file name (or - for standard output)");
+    return text;
+}
+
+void WriteOutput(const std::optional<std::string>& path, std::ostream& out,
+                 const std::function<void(std::ostream&)>& write)
+{
+    if (!path || *path == "-") {
+        write(out);
+        return;
+    }
+    TAtomicFile file(*path);
+    TAtomicFileBuf buffer(file);
+    std::ostream stream(&buffer);
+    stream.exceptions(std::ios::badbit);
+    write(stream);
+    buffer.Flush();
+    file.Commit();
+}
+
+bool PasswordOption(TArgs& args, std::optional<std::string>& password)
+{
+    std::string value;
+    const bool fromFile = args.Option("--password-file", value);
+    if (!fromFile && !args.Option("--password", value))
+        return false;
+    if (password)
+        throw EUsageError("--password given twice");
+    if (fromFile) {
+        password = PasswordFromFile(value);
+    } else if (value == "-") {
+        std::string line;
+        if (args.Input() != nullptr)
+            std::getline(*args.Input(), line);
+        password = FirstLine(line);
+    } else {
+        password = value;
+    }
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include "engine/QelTypes.h"
 
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,7 +23,9 @@ public:
 class TArgs
 {
 public:
-    explicit TArgs(std::vector<std::string> words) : FWords(std::move(words)) {}
+    explicit TArgs(std::vector<std::string> words, std::istream* input = nullptr)
+        : FWords(std::move(words)), FInput(input)
+    {}
 
     [[nodiscard]] bool AtEnd() const { return FPos >= FWords.size(); }
     [[nodiscard]] const std::string& Peek() const { return FWords[FPos]; }
@@ -31,11 +36,30 @@ public:
     bool Option(std::string_view name, std::string& value);
     /// True (and consumed) when the current word is the flag `name`.
     bool Flag(std::string_view name);
+    /// The program's standard input, for options that read from it ("-"); null when it has none.
+    [[nodiscard]] std::istream* Input() const { return FInput; }
 
 private:
     std::vector<std::string> FWords;
     std::size_t FPos = 0;
+    std::istream* FInput;
 };
+
+/// The value of an output option (-o, --output): a file name, or "-" for standard output. An
+/// empty name is a usage error, since no file could be written under it.
+[[nodiscard]] std::string OutputName(std::string_view option, const std::string& text);
+
+/// Runs `write` on a stream to `path`: standard output (`out`) when there is no path or it is
+/// "-", otherwise the file, which is replaced whole or not at all (a failed write leaves the
+/// previous file as it was) and refused when it is not a regular file or is read-only.
+void WriteOutput(const std::optional<std::string>& path, std::ostream& out,
+                 const std::function<void(std::ostream&)>& write);
+
+/// A password option at the current word: "--password TEXT", "--password -" (the first line
+/// of standard input) or "--password-file FILE" (the first line of a regular file), so that the
+/// password need not show in the process list. True when one was taken; a usage error when a
+/// password was already given.
+bool PasswordOption(TArgs& args, std::optional<std::string>& password);
 
 /// A number as strtold reads it, in the C locale, the whole text; a usage error otherwise.
 [[nodiscard]] long double ParseNumber(std::string_view option, const std::string& text);

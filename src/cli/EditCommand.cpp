@@ -363,7 +363,7 @@ void RunOp(TQelTable& t, const TEditOp& e)
 
 } // namespace
 
-void RunEdit(TArgs& args, std::ostream&)
+void RunEdit(TArgs& args, std::ostream& out)
 {
     if (args.AtEnd() || args.Peek().rfind("--", 0) == 0 || args.Peek() == "-o")
         throw EUsageError("edit needs a table file");
@@ -372,14 +372,12 @@ void RunEdit(TArgs& args, std::ostream&)
     std::vector<TEditOp> ops;
     std::string value;
     while (!args.AtEnd()) {
-        if (args.Option("--password", value)) {
-            if (password)
-                throw EUsageError("--password given twice");
-            password = value;
+        if (PasswordOption(args, password)) {
+            continue;
         } else if (args.Option("-o", value)) {
             if (output)
                 throw EUsageError("-o given twice");
-            output = value;
+            output = OutputName("-o", value);
         } else {
             ops.push_back(ParseOp(args.Next("edit")));
         }
@@ -401,5 +399,8 @@ void RunEdit(TArgs& args, std::ostream&)
         }
     }
     doc.Table.SetModified(true);
-    WriteTableFile(doc, *output);
+    if (*output == "-")
+        out << TableFileBytes(doc);
+    else
+        WriteTableFile(doc, *output);
 }

@@ -18,17 +18,10 @@ struct TTableArgs
     std::optional<std::string> Password;
 };
 
-// The table file (the first word) and --password, wherever it stands.
+// The table file (the first word) and its password, wherever it stands.
 bool TableOption(TArgs& args, TTableArgs& table)
 {
-    std::string value;
-    if (args.Option("--password", value)) {
-        if (table.Password)
-            throw EUsageError("--password given twice");
-        table.Password = value;
-        return true;
-    }
-    return false;
+    return PasswordOption(args, table.Password);
 }
 
 std::string TablePath(TArgs& args, const char* command)
@@ -59,6 +52,7 @@ void RunShow(TArgs& args, std::ostream& out)
     sections[0] = sections[1] = true;
     bool all = true;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    std::optional<std::string> output;
     std::string value;
     while (!args.AtEnd()) {
         if (TableOption(args, table))
@@ -66,6 +60,10 @@ void RunShow(TArgs& args, std::ostream& out)
         if (args.Option("--format", value)) {
             (void)ParseChoice("--format", value, {"json", "csv", "xml"});
             format = value;
+        } else if (args.Option("--output", value)) {
+            if (output)
+                throw EUsageError("--output given twice");
+            output = OutputName("--output", value);
         } else if (args.Option("--sections", value)) {
             std::fill(sections.begin(), sections.end(), false);
             std::size_t start = 0;
@@ -96,7 +94,8 @@ void RunShow(TArgs& args, std::ostream& out)
         for (int i = 0; i < 5; ++i)
             if (sections[static_cast<std::size_t>(i) + 2])
                 texts.push_back(i);
-        WriteTableJson(out, doc, all, ranges, texts);
+        WriteOutput(output, out,
+                    [&](std::ostream& stream) { WriteTableJson(stream, doc, all, ranges, texts); });
         return;
     }
     TExportInput input;
@@ -108,11 +107,13 @@ void RunShow(TArgs& args, std::ostream& out)
     input.SelectedRanges = ranges;
     for (std::size_t i = 0; i < input.Notes.size(); ++i)
         input.Notes[i] = doc.Texts[i];
-    TOutputBuffer buffer(out);
-    if (format == "csv")
-        WriteCsv(buffer, input);
-    else
-        WriteXml(buffer, input);
+    WriteOutput(output, out, [&](std::ostream& stream) {
+        TOutputBuffer buffer(stream);
+        if (format == "csv")
+            WriteCsv(buffer, input);
+        else
+            WriteXml(buffer, input);
+    });
 }
 
 void RunBalance(TArgs& args, std::ostream& out)

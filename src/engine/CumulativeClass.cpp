@@ -1,5 +1,6 @@
 #include "engine/CumulativeClass.h"
 
+#include "engine/Errors.h"
 #include "engine/TableClass.h"
 #include "engine/Utilities.h"
 
@@ -8,6 +9,10 @@ namespace {
 /// Months of each calendar kind: Month, Quarter, Half-year, Year.
 constexpr std::array<int, 4> MonthsPerBreak = {1, 3, 6, 12};
 constexpr int kFinal = 4;
+
+constexpr const char* kSumsTooLarge =
+    "The installments' interest and principal add up to more than the largest amount a table "
+    "can hold (922,337,203,685,477.58), so they cannot be accumulated";
 
 } // namespace
 
@@ -38,7 +43,8 @@ std::string TCumulative::PrincipalText() const
 
 std::string TCumulative::TotalText() const
 {
-    return MoneyText(Interest + Principal);
+    // The list checked when it was built that every total fits a money count.
+    return MoneyText(AddMoney(Interest, Principal));
 }
 
 TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t last,
@@ -66,16 +72,27 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
 
     std::array<TMoney, 5> interest{};
     std::array<TMoney, 5> principal{};
+    // A table file can hold amounts whose sums no money count holds; such a table cannot be
+    // accumulated, and the user is told why rather than shown the bare arithmetic fault.
+    const auto add = [](TMoney a, TMoney b) {
+        try {
+            return AddMoney(a, b);
+        } catch (const EMathError&) {
+            throw EMathError(kSumsTooLarge);
+        }
+    };
     // Lists the period of kind c when wanted, hands its sums on to the next longer kind and moves
     // on to the period that holds `date`.
     auto close = [&](int c, TDate date) {
         const int n = MonthsPerBreak[c];
-        if (settings.Breaks[c])
+        if (settings.Breaks[c]) {
+            (void)add(interest[c], principal[c]); // the total a row shows
             FItems.push_back(TCumulative{static_cast<TControlBreak>(c + 1),
                                          StepMonths(-n, 1, end[c] + 1), end[c], interest[c],
                                          principal[c]});
-        interest[c + 1] += interest[c];
-        principal[c + 1] += principal[c];
+        }
+        interest[c + 1] = add(interest[c + 1], interest[c]);
+        principal[c + 1] = add(principal[c + 1], principal[c]);
         interest[c] = 0;
         principal[c] = 0;
         while (date > end[c])
@@ -97,12 +114,14 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
                 }
             }
         }
-        interest[0] += r.Interest;
-        principal[0] += r.Principal();
+        interest[0] = add(interest[0], r.Interest);
+        principal[0] = add(principal[0], r.Principal());
     }
     for (int c = 0; c < 4; ++c)
         close(c, lastDate);
-    if (settings.Breaks[kFinal])
+    if (settings.Breaks[kFinal]) {
+        (void)add(interest[kFinal], principal[kFinal]);
         FItems.push_back(TCumulative{TControlBreak::Final, firstDate, lastDate, interest[kFinal],
                                      principal[kFinal]});
+    }
 }

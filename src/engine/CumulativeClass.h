@@ -50,7 +50,8 @@ struct TCumulative
 /// period; a period in which no row falls gives no line. Longer periods are summed from the
 /// shorter ones as these close, whichever kinds are listed. Lines come in the order the periods
 /// close (a month, then the quarter, half-year and year that end with it), then the current,
-/// possibly partial, periods and the Final line.
+/// possibly partial, periods and the Final line. A sum (or a line's total) beyond a money
+/// count raises EMathError saying so.
 class TCumulList
 {
 public:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -204,21 +205,11 @@ void TQelTable::AdjustLastToFV(TMoney fv)
     last.PrincToDate = SubtractMoney(last.PrincToDate, f);
 }
 
-void TQelTable::BuildFromSetup(const TTableSetup& setup)
+// The rows of a new table, the start row and n instalments.
+void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
 {
-    if (!FRows.empty() || !FIntRates.empty())
-        throw std::logic_error("BuildFromSetup needs an empty table");
-    ApplySetup(setup);
-
     const bool semiMonthly = setup.InstalFreq == TInstalFreq::SemiMonthly;
-    const std::int64_t n =
-        InstalmentCount(setup.DurationType, setup.InstalFreq, FDaysInYear, setup.Duration);
-    if (n > kMaxRows)
-        throw EQelError(TooManyRowsMessage());
     const auto diy = static_cast<long double>(FDaysInYear);
-    FRows.reserve(
-        WithHeadroom(static_cast<std::size_t>(std::max<std::int64_t>(n, semiMonthly ? 2 : 1)) + 1));
-
     TInstalment start;
     start.Date = setup.StartDate;
     start.Balance = setup.PV;
@@ -275,7 +266,55 @@ void TQelTable::BuildFromSetup(const TTableSetup& setup)
                                     setup.InstalAmt, setup.NominalRate, factor);
     }
     FRows.push_back(pending);
+}
 
+std::string TQelTable::GrowthMessage(const TTableSetup& setup, const std::string& fault) const
+{
+    // An instalment below a regular period's interest lets the balance grow by the difference
+    // and its interest every period, until it leaves the range of money. The interest is given
+    // before any rounding to cents: an instalment solved and rounded down to the cent may fall
+    // short of it by a fraction of a cent, which is the whole cause.
+    try {
+        const TMoney interest = RoundMoney(static_cast<long double>(setup.PV) * setup.IntFactor);
+        if (setup.PV > 0 && setup.InstalAmt < interest) {
+            std::string interestText = MoneyText(interest - interest % 100);
+            if (interest % 100 != 0) {
+                interestText += static_cast<char>('0' + interest % 100 / 10);
+                interestText += static_cast<char>('0' + interest % 10);
+            }
+            return "The installment " + MoneyText(setup.InstalAmt) +
+                   " does not cover the interest of " + interestText +
+                   " per period: the balance would grow without end";
+        }
+    } catch (const EMathError&) {
+        // The interest of a period is itself out of range: the general text below says so.
+    }
+    return "The balance of this schedule leaves the range of money amounts (" + fault + ")";
+}
+
+void TQelTable::BuildFromSetup(const TTableSetup& setup)
+{
+    if (!FRows.empty() || !FIntRates.empty())
+        throw std::logic_error("BuildFromSetup needs an empty table");
+    ApplySetup(setup);
+
+    const bool semiMonthly = setup.InstalFreq == TInstalFreq::SemiMonthly;
+    const std::int64_t n =
+        InstalmentCount(setup.DurationType, setup.InstalFreq, FDaysInYear, setup.Duration);
+    if (n > kMaxRows)
+        throw EQelError(TooManyRowsMessage());
+    FRows.reserve(
+        WithHeadroom(static_cast<std::size_t>(std::max<std::int64_t>(n, semiMonthly ? 2 : 1)) + 1));
+
+    try {
+        BuildRows(setup, n);
+    } catch (const EMathError& e) {
+        FRows.clear();
+        // A division by zero comes from the dates (a period of no days), not from the amounts.
+        if (std::string_view(e.what()) == kDivisionByZero)
+            throw;
+        throw EMathError(GrowthMessage(setup, e.what()));
+    }
     if (setup.AdjustLast)
         AdjustLastToFV(setup.FV);
     FIntRates.push_back(TInterestRate{setup.StartDate, setup.NominalRate});

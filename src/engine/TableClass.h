@@ -312,6 +312,12 @@ public:
     void AppendIntRate(const TInterestRate& rate) { FIntRates.push_back(rate); }
 
 protected:
+    /// The start row and `n` instalments of BuildFromSetup.
+    void BuildRows(const TTableSetup& setup, std::int64_t n);
+    /// Why a new schedule left the range of money: an instalment below a period's interest is
+    /// named with both amounts; otherwise the fault is given.
+    [[nodiscard]] std::string GrowthMessage(const TTableSetup& setup,
+                                            const std::string& fault) const;
     /// Raises "Row <i> does not exist" unless 0 <= i < Count.
     void CheckRow(std::size_t i) const;
     /// Frees the note of a row that leaves the table.

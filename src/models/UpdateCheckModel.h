@@ -2,6 +2,7 @@
 
 #include "models/Prompter.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,9 +10,15 @@
 // and compares it with the program's own. It runs only when the user asks for it and changes
 // nothing on the machine.
 
-/// The web server that publishes the latest version number. The host belongs to the
-/// deployment: this is the one place it is set.
-inline constexpr const char* kUpdateServerHost = "www.norvane.com";
+#ifndef TALLYRATE_UPDATE_HOST
+#define TALLYRATE_UPDATE_HOST "www.norvane.com"
+#endif
+/// The web server that publishes the latest version number, by default: the host belongs to the
+/// deployment, so packagers set it when building (TALLYRATE_UPDATE_HOST) and the setting
+/// kUpdateHostSetting overrides it for one user (a test server, a mirror).
+inline constexpr const char* kUpdateServerHost = TALLYRATE_UPDATE_HOST;
+/// The settings key whose value, when present, is the host asked instead.
+inline constexpr const char* kUpdateHostSetting = "UpdateCheck/Host";
 /// Plain HTTP on the standard port.
 inline constexpr int kUpdateServerPort = 80;
 /// The file on the server whose whole body is the latest version number, e.g. "1.4.3.0".
@@ -32,6 +39,18 @@ inline constexpr const char* kFileVersion = TALLYRATE_VERSION;
 }
 static_assert(VersionPartCount(kFileVersion) == 4,
               "the program's version must have four parts: the update check compares it as text");
+
+/// The most of an answer that is read: a version number and a line break fit many times over,
+/// and nothing a misdirected server sends can take more memory than this.
+inline constexpr std::size_t kMaxVersionAnswerBytes = 64;
+/// Said (as an error) when the answer is not a version number: too long, or not shaped like one
+/// (a captive portal's login page, for instance).
+inline constexpr const char* kUnexpectedAnswer = "The update server gave an unexpected answer";
+
+/// Whether an answer is shaped like a version: four groups of digits joined by dots, nothing
+/// else but an optional line break ("\n" or "\r\n") at the end, at most
+/// kMaxVersionAnswerBytes in all.
+[[nodiscard]] bool IsVersionAnswer(std::string_view answer);
 
 inline constexpr const char* kNoUpdateMessage =
     "No update found, you are currently using the most recent version of Tallyrate.";
@@ -57,7 +76,8 @@ public:
 
 /// Runs the check: downloads the latest version and either says that none is newer or asks
 /// whether to see the update instructions. True when the user answered Yes. A download error
-/// propagates and no message of the check is shown.
+/// propagates and no message of the check is shown; an answer that is not a version raises
+/// kUnexpectedAnswer.
 [[nodiscard]] bool CheckForUpdates(TVersionSource& source, TPrompter& prompter,
                                    const std::string& own = kFileVersion);
 

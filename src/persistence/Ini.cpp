@@ -1,13 +1,14 @@
 #include "persistence/Ini.h"
 
 #include "engine/Utilities.h"
+#include "persistence/AtomicFile.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <limits>
-#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -179,18 +180,39 @@ TIniFile::TIniFile(std::string_view bytes)
 
 TIniFile TIniFile::Load(const std::string& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || ec)
+    try {
+        return LoadExisting(path);
+    } catch (const EFileError&) {
         return {};
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxIniFileSize)
-        return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+}
+
+TIniFile TIniFile::LoadExisting(const std::string& path)
+{
+    const int fd = OpenRegularFileForReading(path);
+    struct TCloser
+    {
+        int Fd;
+        ~TCloser() { close(Fd); }
+    } closer{fd};
+    // Read one byte past the limit to tell a file at the limit from a larger one, whatever size
+    // the file claims (it may grow while being read).
+    std::string bytes(static_cast<std::size_t>(kMaxIniFileSize) + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EFileError("Cannot read \"" + path + "\": " + std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled > kMaxIniFileSize)
+        throw EFileError(path + " is larger than " + std::to_string(kMaxIniFileSize) + " bytes");
+    bytes.resize(filled);
     return TIniFile(bytes);
 }
 

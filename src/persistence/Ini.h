@@ -35,6 +35,11 @@ public:
     /// empty set; this never raises.
     [[nodiscard]] static TIniFile Load(const std::string& path);
 
+    /// The settings of a file that must be there: raises EFileError when it cannot be opened, is
+    /// not a regular file (a FIFO or device is refused at once, never waited on), cannot be read
+    /// or is larger than kMaxIniFileSize.
+    [[nodiscard]] static TIniFile LoadExisting(const std::string& path);
+
     /// The value of a key, or nothing when the section or the key is absent.
     [[nodiscard]] std::optional<std::string> ReadValue(std::string_view section,
                                                        std::string_view key) const;

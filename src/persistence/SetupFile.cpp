@@ -33,9 +33,10 @@ long double ReadMoney(const TIniFile& ini, std::string_view key, long double fal
 
 } // namespace
 
-TSetupValues LoadSetupFile(const std::string& path)
+namespace {
+
+TSetupValues SetupValues(const TIniFile& ini)
 {
-    const TIniFile ini = TIniFile::Load(path);
     const TSetupValues d; // the built-in defaults
     TSetupValues v;
     if (const auto text = ini.ReadValue(kSetupSection, "ShortDesc"))
@@ -55,6 +56,22 @@ TSetupValues LoadSetupFile(const std::string& path)
     v.AdjustLast = ini.ReadBool(kSetupSection, "AdjustLast", d.AdjustLast);
     v.DaysInYr = ReadEnum(ini, "DaysInYr", d.DaysInYr, kDaysInYearCount);
     return v;
+}
+
+} // namespace
+
+TSetupValues LoadSetupFile(const std::string& path)
+{
+    return SetupValues(TIniFile::Load(path));
+}
+
+TSetupValues ReadSetupFile(const std::string& path)
+{
+    try {
+        return SetupValues(TIniFile::LoadExisting(path));
+    } catch (const EFileError&) {
+        throw EQelError("Unable to read " + path);
+    }
 }
 
 void SaveSetupFile(const std::string& path, const TSetupValues& v)
@@ -84,6 +101,8 @@ void SaveSetupFile(const std::string& path, const TSetupValues& v)
         const std::string bytes = ini.Text();
         file.Write(bytes.data(), bytes.size());
         file.Commit();
+    } catch (const ESaveRefused&) {
+        throw;
     } catch (const EFileError&) {
         throw EQelError("Unable to write to " + path);
     }

@@ -47,6 +47,11 @@ struct TSetupValues
 /// unreadable file gives the defaults.
 [[nodiscard]] TSetupValues LoadSetupFile(const std::string& path);
 
+/// As LoadSetupFile, for a file the user named and expects to be used: a file that cannot be
+/// read as a setup file (missing, unreadable, a folder, FIFO or device, larger than
+/// kMaxIniFileSize) raises "Unable to read <path>" instead of giving the defaults.
+[[nodiscard]] TSetupValues ReadSetupFile(const std::string& path);
+
 /// Writes the fifteen keys into the section, keeping every other line of an existing file.
 /// The file is replaced atomically: written to a temporary file in the same folder, flushed to
 /// disk and renamed over the old one, so a failed save leaves the old file as it was. Raises

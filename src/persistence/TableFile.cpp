@@ -32,6 +32,12 @@ constexpr std::size_t kOldRecordSize = 43;
 constexpr std::size_t kCumulSize = 6;
 constexpr int kMonths = 12;
 
+// The longest text k (in file order) that a table file holds.
+constexpr std::size_t MaxTextBytes(int k)
+{
+    return k < 2 ? kMaxPartyTextBytes : kMaxLongTextBytes;
+}
+
 const std::array<const char*, kNoteTextCount> kTextNames = {
     "Lender notes", "Borrower notes", "Personal notes", "Printable notes", "Disclaimer"};
 
@@ -322,6 +328,10 @@ private:
             const auto length = Load<std::int32_t>(Take(4, kTextNames[k]));
             if (length < 1)
                 continue; // a length below 1 is an empty text
+            if (static_cast<std::size_t>(length) > MaxTextBytes(k))
+                Damaged(std::string("Its ") + kTextNames[k] + " claim " + std::to_string(length) +
+                        " bytes, more than a table file holds (" + std::to_string(MaxTextBytes(k)) +
+                        ")");
             if (static_cast<std::uint64_t>(length) > FIn.Left())
                 EndsEarly(kTextNames[k]);
             const auto n = static_cast<std::size_t>(length);
@@ -730,9 +740,7 @@ std::optional<TQelDocument> ReadTableBytes(const void* data, std::size_t size,
 
 std::optional<TQelDocument> ReadTableFile(const std::string& path, const TPasswordPrompt& prompt)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFileError("Cannot open \"" + path + "\": " + std::strerror(errno));
+    const int fd = OpenRegularFileForReading(path);
     struct TCloser
     {
         int Fd;
@@ -741,8 +749,6 @@ std::optional<TQelDocument> ReadTableFile(const std::string& path, const TPasswo
     struct stat st;
     if (fstat(fd, &st) != 0)
         throw EFileError("Cannot read \"" + path + "\": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        throw EFileError("Cannot read \"" + path + "\": not a regular file");
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     TInput in(fd, static_cast<std::uint64_t>(st.st_size), path);
     return TReader(in, path, prompt).Read();
@@ -783,8 +789,10 @@ void CheckSavable(const TQelDocument& doc)
                             std::to_string(kMaxNoteBytes) +
                             " characters and cannot be saved; please shorten it");
     for (int k = 0; k < kNoteTextCount; ++k)
-        if (Cp1252Length(doc.Texts[k]) > INT32_MAX)
-            throw EQelError(std::string("The ") + kTextNames[k] + " are too long to be saved");
+        if (Cp1252Length(doc.Texts[k]) > MaxTextBytes(k))
+            throw EQelError(std::string("The ") + kTextNames[k] + " are longer than " +
+                            std::to_string(MaxTextBytes(k)) +
+                            " characters and cannot be saved; please shorten them");
     for (int k = 0; k < kListKindCount; ++k) {
         const auto kind = static_cast<TListKind>(k);
         const std::string list = std::string("the ") + ListKindName(kind) + " list";

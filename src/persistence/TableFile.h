@@ -39,6 +39,12 @@ inline constexpr std::size_t kRateRecordSize = 24;
 inline constexpr std::size_t kMaxNoteBytes = 65535;
 /// The longest column caption a file can store (a length byte).
 inline constexpr std::size_t kMaxCaptionBytes = 255;
+/// The longest lender or borrower text (a name and address; the window holds no more).
+inline constexpr std::size_t kMaxPartyTextBytes = 255;
+/// The longest of the other three texts (personal and printable notes, disclaimer) that is
+/// saved and read: far beyond any real note, and it keeps a damaged or hostile length from
+/// costing gigabytes before the file is refused.
+inline constexpr std::size_t kMaxLongTextBytes = std::size_t{16} << 20;
 
 /// The five texts of a table window, in the order the file stores them.
 enum class TNoteText : std::uint8_t

@@ -305,7 +305,8 @@ TEST(BuildFromSetup, Faults)
         },
         kDivisionByZero);
 
-    // A balance compounding without bound leaves the money count: an invalid operation.
+    // A balance compounding without bound leaves the money count; the cause is named: no
+    // instalment against 999 % a year on 1,000,000,000 (9,990,000,000 of interest a year).
     TTableSetup runaway = LoanSetup(1e9L, 999, 0, 200, TInstalFreq::Annual, Ymd(2021, 1, 1),
                                     Ymd(2022, 1, 1), Ymd(2023, 1, 1), TCompoundFreq::Annual);
     ExpectError<EMathError>(
@@ -313,7 +314,8 @@ TEST(BuildFromSetup, Faults)
             TQelTable table;
             table.BuildFromSetup(runaway);
         },
-        kInvalidOperation);
+        "The installment 0.00 does not cover the interest of 9,990,000,000.00 per period: the "
+        "balance would grow without end");
 
     TQelTable built;
     built.BuildFromSetup(DefaultLoanSetup());

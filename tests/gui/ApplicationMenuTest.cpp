@@ -211,7 +211,12 @@ private slots:
         const std::string own = kFileVersion;
         const Case cases[] = {
             {"same version", own, {}, TMessageAnswer::OK, none, false},
-            {"empty answer", {}, {}, TMessageAnswer::OK, none, false},
+            {"empty answer",
+             {},
+             {},
+             TMessageAnswer::OK,
+             QStringLiteral("The update server gave an unexpected answer."),
+             false},
             {"newer, yes", own + "\n", {}, TMessageAnswer::Yes, question, true},
             {"newer, no", "9.9.9.9", {}, TMessageAnswer::No, question, false},
             {"newer, cancel", "9.9.9.9", {}, TMessageAnswer::Cancel, question, false},

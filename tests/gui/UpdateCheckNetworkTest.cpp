@@ -1,8 +1,10 @@
 // The update check's real request, against a small HTTP server of the test on the loopback
 // interface: nothing leaves the machine.
 
+#include "GuiTestSupport.h"
 #include "app/UpdateCheck.h"
 #include "engine/Errors.h"
+#include "widgets/AppSettings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -101,19 +103,66 @@ private slots:
         const QByteArray host = "\r\nHost: 127.0.0.1:" + QByteArray::number(server.Port());
         QVERIFY2(server.Request.contains(host), server.Request.constData());
 
-        // A larger answer in several pieces comes back whole.
-        const QByteArray large(100000, 'x');
-        TLoopbackServer big([&](QTcpSocket* socket, const QByteArray&) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(large.size()) +
-                          "\r\n\r\n");
-            socket->write(large.left(1000));
+        // An answer in several pieces comes back whole.
+        TLoopbackServer pieces([&](QTcpSocket* socket, const QByteArray&) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n1.4");
             socket->flush();
-            socket->write(large.mid(1000));
+            socket->write(".3.0\n");
             socket->flush();
             socket->disconnectFromHost();
         });
-        TNetworkVersionSource bigSource = Source(big.Port());
-        QCOMPARE(QByteArray::fromStdString(bigSource.DownloadLatestVersion()), large);
+        TNetworkVersionSource piecesSource = Source(pieces.Port());
+        QCOMPARE(piecesSource.DownloadLatestVersion(), std::string("1.4.3.0\n"));
+    }
+
+    void aLongAnswerIsAbandonedAtOnce()
+    {
+        const QString unexpected = QStringLiteral("The update server gave an unexpected answer");
+        // A server that announces a gibibyte and keeps sending: the download stops long before
+        // the time-out, holding no more than a few blocks.
+        TLoopbackServer huge([](QTcpSocket* socket, const QByteArray&) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n");
+            socket->write(QByteArray(1 << 20, '9'));
+            socket->flush();
+        });
+        TNetworkVersionSource hugeSource = Source(huge.Port(), 20000);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ErrorOf(hugeSource), unexpected);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+
+        // The same without a length, as a stream that never ends.
+        TLoopbackServer endless([](QTcpSocket* socket, const QByteArray&) {
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            socket->write(QByteArray(1 << 20, '9'));
+            socket->flush();
+        });
+        TNetworkVersionSource endlessSource = Source(endless.Port(), 20000);
+        QCOMPARE(ErrorOf(endlessSource), unexpected);
+
+        // A captive portal's login page, answered with 200 for every address.
+        TLoopbackServer portal([](QTcpSocket* socket, const QByteArray&) {
+            Answer(socket, "HTTP/1.1 200 OK",
+                   "<!DOCTYPE html><html><head><title>Welcome to the hotel network</title></head>"
+                   "<body><form action=\"/login\"><input name=\"room\"></form></body></html>");
+        });
+        TNetworkVersionSource portalSource = Source(portal.Port());
+        QCOMPARE(ErrorOf(portalSource), unexpected);
+    }
+
+    void theHostComesFromTheSettingOrTheBuild()
+    {
+        TGuiFixture fixture;
+        QCOMPARE(UpdateServerHost(), QString::fromLatin1(kUpdateServerHost));
+        AppSettings().setValue(QString::fromLatin1(kUpdateHostSetting),
+                               QStringLiteral("127.0.0.1"));
+        TLoopbackServer server([&](QTcpSocket* socket, const QByteArray&) {
+            Answer(socket, "HTTP/1.1 200 OK", "1.4.3.0");
+        });
+        TNetworkVersionSource source(UpdateServerHost(), server.Port());
+        QCOMPARE(source.DownloadLatestVersion(), std::string("1.4.3.0"));
+        AppSettings().remove(QString::fromLatin1(kUpdateHostSetting));
+        QCOMPARE(UpdateServerHost(), QString::fromLatin1(kUpdateServerHost));
     }
 
     void followsARedirectionOnTheSameServer()
@@ -194,7 +243,7 @@ private slots:
 
         // A body that stops half-way is late as well.
         TLoopbackServer stalled([](QTcpSocket* socket, const QByteArray&) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n1.4");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n1.4");
             socket->flush();
         });
         TNetworkVersionSource stalledSource = Source(stalled.Port(), 200);

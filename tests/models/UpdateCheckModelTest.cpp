@@ -72,7 +72,7 @@ TEST(UpdateCheck, TellsOrAsksByTheComparison)
     };
     const Case cases[] = {
         {"1.4.2.0", TMessageAnswer::OK, false, false},
-        {"", TMessageAnswer::OK, false, false},
+        {"1.4.1.0\n", TMessageAnswer::OK, false, false},
         {"1.4.3.0", TMessageAnswer::Yes, true, true},
         {"1.4.3.0", TMessageAnswer::No, true, false},
         {"1.4.3.0", TMessageAnswer::Cancel, true, false},
@@ -99,6 +99,47 @@ TEST(UpdateCheck, TellsOrAsksByTheComparison)
             EXPECT_EQ(shown.Type, TMessageType::Information);
             EXPECT_EQ(shown.Buttons, TMessageButtons::OK);
         }
+    }
+}
+
+TEST(UpdateCheck, AnAnswerNotShapedLikeAVersionIsRefused)
+{
+    struct Case
+    {
+        std::string Body;
+        bool Version;
+    };
+    const Case cases[] = {
+        {"1.4.3.0", true},
+        {"1.4.3.0\n", true},
+        {"1.4.3.0\r\n", true},
+        {"10.0.0.123", true},
+        {"", false},            // nothing at all
+        {"1.4.3", false},       // three parts
+        {"1.4.3.0.1", false},   // five
+        {"1..3.0", false},      // an empty part
+        {".1.4.3", false},      // a leading dot
+        {"1.4.3.", false},      // a trailing one
+        {"1.4.3.0\n\n", false}, // more than one line break
+        {" 1.4.3.0", false},    // a space
+        {"v1.4.3.0", false},    // a letter
+        {"<html><head><title>Log in to the hotel network</title></head></html>", false},
+        {std::string(kMaxVersionAnswerBytes - 5, '0') + ".0.0.0", false}, // one byte too long
+        {std::string(kMaxVersionAnswerBytes - 6, '0') + ".0.0.0", true},  // just fits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsVersionAnswer(c.Body), c.Version) << "\"" << c.Body << "\"";
+        if (c.Version)
+            continue;
+        FakeSource source(c.Body);
+        TAnsweringPrompter prompter;
+        try {
+            (void)CheckForUpdates(source, prompter, "1.4.2.0");
+            ADD_FAILURE() << "accepted \"" << c.Body << "\"";
+        } catch (const EQelError& e) {
+            EXPECT_STREQ(e.what(), "The update server gave an unexpected answer");
+        }
+        EXPECT_TRUE(prompter.Shown.empty());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "persistence/AtomicFile.h"
 #include "TableFileSupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <filesystem>
@@ -34,7 +35,7 @@ TQelDocument LargeDocument(std::size_t rows)
     for (std::size_t i = 0; i < doc.Table.Count(); i += 1000)
         doc.Table.SetNote(i, "note " + std::to_string(i));
     doc.Table.SetPassword("big");
-    doc.Texts[0] = std::string(3 << 20, 'L'); // a text larger than the read buffer
+    doc.Texts[2] = std::string(3 << 20, 'P'); // a text larger than the read buffer
     return doc;
 }
 
@@ -135,6 +136,25 @@ TEST(TableFileSave, ReportsTheFileAndTheSystemsReason)
         fs::permissions(dir / "", fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_THROW(WriteTableFile(LargeDocument(3), dir / "loan.qel"), EFileError);
     }
+}
+
+TEST(TableFileSave, RemovesItsOwnStaleTemporaryFilesOnly)
+{
+    TTempFolder dir;
+    const std::string path = dir / "loan.qel";
+    const auto make = [&](const std::string& name, int hoursOld) {
+        WriteWholeFile(dir / name, "left by a killed save");
+        const auto when = fs::file_time_type::clock::now() - std::chrono::hours(hoursOld);
+        fs::last_write_time(dir / name, when);
+    };
+    make(".loan.qel.a1B2c3.tallyrate-save", 2);  // stale: removed
+    make(".loan.qel.d4E5f6.tallyrate-save", 0);  // may be a save running now: kept
+    make(".other.qel.a1B2c3.tallyrate-save", 2); // another target's: kept
+    make(".loan.qel.a1B2c3", 2);                 // not a save's name: kept
+    WriteTableFile(LargeDocument(3), path);
+    EXPECT_EQ(Names(dir),
+              (std::vector<std::string>{".loan.qel.a1B2c3", ".loan.qel.d4E5f6.tallyrate-save",
+                                        ".other.qel.a1B2c3.tallyrate-save", "loan.qel"}));
 }
 
 TEST(TableFileSave, ATruncatedFileOnDiskIsRefused)

@@ -177,7 +177,7 @@ TEST(SetupFile, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
     fs::create_directory(target);
     WriteWholeFile(target + "/inside", "kept");
     ExpectError<EQelError>([&] { SaveSetupFile(target, TSetupValues()); },
-                           "Unable to write to " + target);
+                           target + " is not a regular file");
     EXPECT_EQ(ReadWholeFile(target + "/inside"), "kept");
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path()))
