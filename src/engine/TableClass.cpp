@@ -993,6 +993,10 @@ TTableSnapshot TQelTable::TakeSnapshot(std::size_t first, std::size_t count) con
     s.FFirst = first;
     s.FToEnd = count == kToEnd;
     const auto from = FRows.begin() + static_cast<std::ptrdiff_t>(first);
+    // A snapshot of every row may become the table's rows again (SwapSnapshot): give it the
+    // room the table keeps for edits.
+    if (first == 0 && s.FToEnd)
+        s.FRows.reserve(WithHeadroom(end));
     s.FRows.assign(from, FRows.begin() + static_cast<std::ptrdiff_t>(end));
     if (NoteCount() > 0)
         for (std::size_t i = 0; i < s.FRows.size(); ++i) {
@@ -1042,4 +1046,37 @@ void TQelTable::RestoreSnapshot(const TTableSnapshot& s)
     FCompoundPeriods = s.FCompoundPeriods;
     FFactorsStale = s.FFactorsStale;
     FBalancesStale = s.FBalancesStale;
+}
+
+void TQelTable::SwapSnapshot(TTableSnapshot& s)
+{
+    if (s.FFirst != 0 || !s.FToEnd) {
+        TTableSnapshot current = TakeSnapshot(s.FFirst, s.FToEnd ? kToEnd : s.FRows.size());
+        RestoreSnapshot(s);
+        s = std::move(current);
+        return;
+    }
+    // Every row: the row arrays change hands, and the note store is rebuilt from the notes.
+    std::vector<std::pair<std::size_t, std::string>> notes;
+    if (NoteCount() > 0)
+        for (std::size_t i = 0; i < FRows.size(); ++i)
+            if (FRows[i].NoteId != 0) {
+                notes.emplace_back(i, std::move(FNotes[FRows[i].NoteId - 1]));
+                FRows[i].NoteId = 0;
+            }
+    FNotes.clear();
+    FFreeNotes.clear();
+    FRows.swap(s.FRows);
+    s.FNotes.swap(notes);
+    for (const auto& [row, text] : notes)
+        SetNote(row, text);
+    std::swap(FIntRates, s.FIntRates);
+    std::swap(FSettings, s.FSettings);
+    std::swap(FPassword, s.FPassword);
+    std::swap(FHasPassword, s.FHasPassword);
+    std::swap(FDaysInYear, s.FDaysInYear);
+    std::swap(FMonthEndDay, s.FMonthEndDay);
+    std::swap(FCompoundPeriods, s.FCompoundPeriods);
+    std::swap(FFactorsStale, s.FFactorsStale);
+    std::swap(FBalancesStale, s.FBalancesStale);
 }

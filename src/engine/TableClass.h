@@ -343,6 +343,10 @@ public:
     /// (or, for a fixed run, those rows), which only a change outside the snapshot's reach can
     /// cause.
     void RestoreSnapshot(const TTableSnapshot& snapshot);
+    /// Exchanges the table's state over the snapshot's reach with the state the snapshot holds:
+    /// afterwards the table is as RestoreSnapshot would leave it and the snapshot holds what the
+    /// table had. A snapshot of every row is exchanged without copying the rows.
+    void SwapSnapshot(TTableSnapshot& snapshot);
 
     // -- Recalculation --------------------------------------------------------------------------
 

@@ -169,6 +169,16 @@ TCommandScope TTableDocument::Clamped(const TCommandScope& scope) const
     return s;
 }
 
+TCommandScope TTableDocument::Kept(const TCommandScope& reach) const
+{
+    TCommandScope s = reach;
+    // An edit near the start keeps every row: a few rows more, and its undo and redo exchange
+    // the rows instead of copying them.
+    if (s.RowCount == TQelTable::kToEnd && s.FirstRow <= FDoc.Table.Count() / 8)
+        s.FirstRow = 0;
+    return s;
+}
+
 std::size_t TTableDocument::SnapshotBytes(const TCommandScope& scope) const
 {
     std::size_t bytes = FDoc.Table.SnapshotBytes(scope.FirstRow, scope.RowCount);
@@ -226,7 +236,8 @@ bool TTableDocument::Run(const std::string& name, const std::string& mergeKey,
                          const TCommandScope& requested,
                          const std::function<bool(TQelDocument&)>& action)
 {
-    const TCommandScope scope = Clamped(requested);
+    const TCommandScope reach = Clamped(requested);
+    const TCommandScope scope = Kept(reach);
     // Typing into one field makes one step, until something else happens or the document is
     // saved in between.
     const bool merge = !mergeKey.empty() && !FUndo.empty() && FRedo.empty() &&
@@ -258,7 +269,8 @@ bool TTableDocument::Run(const std::string& name, const std::string& mergeKey,
         ClearRedo();
         if (recordable) {
             FHistoryBytes += bytes;
-            FUndo.push_back(TStep{name, mergeKey, scope, std::move(before), FStateId, id});
+            FUndo.push_back(
+                TStep{name, mergeKey, scope, ChangeOf(reach), std::move(before), FStateId, id});
             TrimHistory();
         } else {
             FUndo.clear();
@@ -266,7 +278,7 @@ bool TTableDocument::Run(const std::string& name, const std::string& mergeKey,
         }
     }
     SetState(id);
-    const TDocumentChange change = ChangeOf(scope);
+    const TDocumentChange change = ChangeOf(reach);
     Notify([&change](const TDocumentListener& l) {
         if (l.Changed)
             l.Changed(change);
@@ -307,15 +319,19 @@ std::optional<TDocumentChange> TTableDocument::Swap(std::vector<TStep>& from,
         return std::nullopt;
     TStep& step = from.back();
     // The state being left, over the same scope, becomes what the step keeps.
-    TSnapshot other = TakeSnapshot(step.Scope);
     FHistoryBytes -= step.Saved.Bytes();
-    RestoreSnapshot(step.Saved);
-    step.Saved = std::move(other);
+    FDoc.Table.SwapSnapshot(step.Saved.Table);
+    if (step.Saved.Texts)
+        std::swap(*step.Saved.Texts, FDoc.Texts);
+    if (step.Saved.Layouts)
+        std::swap(*step.Saved.Layouts, FDoc.Layouts);
+    if (step.Saved.CumulSettings)
+        std::swap(*step.Saved.CumulSettings, FDoc.CumulSettings);
     FHistoryBytes += step.Saved.Bytes();
     // A step taken back and done again is a new step for typing: it does not merge.
     step.MergeKey.clear();
     const std::uint64_t id = undo ? step.Before : step.After;
-    const TDocumentChange change = ChangeOf(step.Scope);
+    const TDocumentChange change = step.Change;
     to.push_back(std::move(step));
     from.pop_back();
     TrimHistory();

@@ -213,7 +213,8 @@ private:
     {
         std::string Name;
         std::string MergeKey;
-        TCommandScope Scope;
+        TCommandScope Scope;      ///< what the step keeps
+        TDocumentChange Change;   ///< what the command changed
         TSnapshot Saved;          ///< the other state: before (undo) or after (redo) the command
         std::uint64_t Before = 0; ///< the state id before the command
         std::uint64_t After = 0;  ///< the state id after it
@@ -222,6 +223,8 @@ private:
     bool Run(const std::string& name, const std::string& mergeKey, const TCommandScope& scope,
              const std::function<bool(TQelDocument&)>& action);
     [[nodiscard]] TCommandScope Clamped(const TCommandScope& scope) const;
+    /// The scope a step keeps for a command of this reach.
+    [[nodiscard]] TCommandScope Kept(const TCommandScope& reach) const;
     [[nodiscard]] std::size_t SnapshotBytes(const TCommandScope& scope) const;
     [[nodiscard]] TSnapshot TakeSnapshot(const TCommandScope& scope) const;
     void RestoreSnapshot(const TSnapshot& snapshot);

@@ -66,6 +66,13 @@ TEST(TableSnapshotTest, RestoringTakesEveryEditBack)
         const TTableSnapshot snapshot = table.TakeSnapshot(c.First, c.Count);
         EXPECT_EQ(table.SnapshotBytes(c.First, c.Count), snapshot.Bytes()) << c.Name;
         c.Edit(table);
+        const TQelTable edited = table;
+        // Exchanging puts the old state in and keeps the edited one, both ways.
+        TTableSnapshot exchanged = snapshot;
+        table.SwapSnapshot(exchanged);
+        ExpectSameTable(copy, table, std::string(c.Name) + ", exchanged");
+        table.SwapSnapshot(exchanged);
+        ExpectSameTable(edited, table, std::string(c.Name) + ", exchanged back");
         table.RestoreSnapshot(snapshot);
         ExpectSameTable(copy, table, c.Name);
         // The restored notes live in the store like any other: they can be changed and freed.
