@@ -1,9 +1,9 @@
 #include "models/SetupModel.h"
 
-#include "persistence/Cp1252.h"
 #include "engine/Errors.h"
 #include "engine/Finance.h"
 #include "engine/Utilities.h"
+#include "persistence/Cp1252.h"
 
 #include <algorithm>
 #include <cmath>
