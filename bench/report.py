@@ -18,6 +18,8 @@ TARGETS = {
     "BM_ExportDaily/1": ("rate", 100, ">= 100 MB/s"),
     "BM_CliShowDailyFirstRows": ("time", 1, "<= 1 s"),
     "BM_AccumulateDaily/0": ("time", 200 * MS, "<= 0.2 s"),
+    "BM_UndoRedoDaily/0": ("time", 20 * MS, "< 20 ms"),
+    "BM_UndoEarlyEditDaily": ("time", 300 * MS, "<= 0.3 s"),
 }
 
 SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}

@@ -180,3 +180,46 @@ inline std::vector<TIntRateRec> RateRecords(const TQelTable& table)
     }
     return out;
 }
+
+/// Compares two tables field by field: every row's figures and note, the rate history, the
+/// settings with their derived values, the password and the stale flags. The first difference
+/// fails the test, naming `what`, the row and both values.
+inline void ExpectSameTable(const TQelTable& want, const TQelTable& got, const std::string& what)
+{
+    ASSERT_EQ(got.Count(), want.Count()) << what;
+    for (std::size_t i = 0; i < got.Count(); ++i) {
+        const TInstalmentRec a = want.Instalments(i).ToRecord();
+        const TInstalmentRec b = got.Instalments(i).ToRecord();
+        ASSERT_TRUE(a == b) << what << ": row " << i << " date " << a.Date << "/" << b.Date
+                            << " days " << a.Days << "/" << b.Days << " amount " << a.Amount << "/"
+                            << b.Amount << " interest " << a.Interest << "/" << b.Interest
+                            << " balance " << a.Balance << "/" << b.Balance << " rate "
+                            << a.NominalRate << "/" << b.NominalRate;
+        ASSERT_EQ(got.GetNote(i), want.GetNote(i)) << what << ": note of row " << i;
+    }
+    ASSERT_EQ(got.NoteCount(), want.NoteCount()) << what;
+    const auto wantRates = RateRecords(want);
+    const auto gotRates = RateRecords(got);
+    ASSERT_EQ(gotRates.size(), wantRates.size()) << what << ": rate entries";
+    for (std::size_t i = 0; i < gotRates.size(); ++i)
+        ASSERT_TRUE(gotRates[i] == wantRates[i]) << what << ": rate entry " << i;
+    EXPECT_TRUE(got.Settings() == want.Settings()) << what << ": settings";
+    EXPECT_EQ(got.DaysInYear(), want.DaysInYear()) << what;
+    EXPECT_EQ(got.MonthEndDay(), want.MonthEndDay()) << what;
+    EXPECT_EQ(got.CompoundPeriods(), want.CompoundPeriods()) << what;
+    EXPECT_EQ(got.GetPassword(), want.GetPassword()) << what;
+    EXPECT_EQ(got.HasPassword(), want.HasPassword()) << what;
+    EXPECT_EQ(got.FactorsStale(), want.FactorsStale()) << what;
+    EXPECT_EQ(got.BalancesStale(), want.BalancesStale()) << what;
+}
+
+/// A daily loan of 100,000.00 at 5 % compounded daily over `years`, paying 13.6986 a day (the
+/// interest of a day to the ten-thousandth, a little less): the balance creeps up but stays far
+/// inside the money range for 560 years. An extra 5,000 paid early turns the balance negative
+/// after about sixty years, and from then on it grows by 5 % a year in magnitude until it
+/// passes the money range (9.2e14) some 520 years later.
+inline TTableSetup CreepingDailySetup(long double years)
+{
+    return LoanSetup(100000, 5, 13.6986L, years, TInstalFreq::Daily, Ymd(2000, 1, 1),
+                     Ymd(2000, 1, 2), Ymd(2000, 1, 3), TCompoundFreq::Daily);
+}

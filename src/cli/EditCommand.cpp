@@ -1,6 +1,8 @@
 #include "cli/CliCommands.h"
 #include "cli/CliTable.h"
 #include "engine/Utilities.h"
+#include "models/TableDocument.h"
+#include "models/TableDocumentStore.h"
 #include "models/TableSetupOptionsModel.h"
 #include "persistence/Cp1252.h"
 
@@ -361,6 +363,41 @@ void RunOp(TQelTable& t, const TEditOp& e)
     }
 }
 
+// What an op may change, so that its transaction keeps only that: the rows from the first one
+// it can reach on.
+TCommandScope OpScope(const TQelTable& t, const TEditOp& e)
+{
+    TCommandScope scope;
+    switch (e.Kind) {
+    case TOpKind::Insert:
+    case TOpKind::RateChange:
+        scope.FirstRow = t.FirstRowAfter(e.Date);
+        break;
+    case TOpKind::Amount:
+    case TOpKind::Rate:
+    case TOpKind::Delete:
+        scope.FirstRow = e.Rows.front().first;
+        break;
+    case TOpKind::Move:
+        scope.FirstRow = std::min(e.Row, t.FirstRowAfter(e.Date));
+        break;
+    case TOpKind::Balance:
+        scope.FirstRow = e.Row;
+        break;
+    case TOpKind::Set:
+        scope.FirstRow = 0; // the present value and the start date live in row 0
+        break;
+    case TOpKind::Note:
+        scope.FirstRow = e.Row;
+        scope.RowCount = 1;
+        break;
+    case TOpKind::Title:
+    case TOpKind::Password:
+        break;
+    }
+    return scope;
+}
+
 } // namespace
 
 void RunEdit(TArgs& args, std::ostream& out)
@@ -387,10 +424,17 @@ void RunEdit(TArgs& args, std::ostream& out)
     if (ops.empty())
         throw EUsageError("edit needs at least one op");
 
-    TQelDocument doc = ReadDocumentForCli(path, password ? &*password : nullptr);
+    // Each op runs as the desktop program's commands do, all or nothing; the command line keeps
+    // no history to undo.
+    TQelFileStore store;
+    TTableDocument doc(ReadDocumentForCli(path, password ? &*password : nullptr), store, nullptr);
+    doc.SetUndoBudget(0);
     for (const TEditOp& op : ops) {
         try {
-            RunOp(doc.Table, op);
+            doc.RunCommand("edit", OpScope(doc.Table(), op), [&op](TQelDocument& d) {
+                RunOp(d.Table, op);
+                return true;
+            });
         } catch (const EMathError&) {
             throw;
         } catch (const EQelError& e) {
@@ -398,9 +442,8 @@ void RunEdit(TArgs& args, std::ostream& out)
             throw TRefusal(e.what());
         }
     }
-    doc.Table.SetModified(true);
     if (*output == "-")
-        out << TableFileBytes(doc);
+        out << TableFileBytes(doc.Document());
     else
-        WriteTableFile(doc, *output);
+        WriteTableFile(doc.Document(), *output);
 }

@@ -984,3 +984,138 @@ void TQelTable::CopyTo(TQelTable& dest) const
     dest.FFactorsStale = false;
     dest.FBalancesStale = NeedsRecalc();
 }
+
+// -- Snapshots ----------------------------------------------------------------------------------
+
+std::size_t TTableSnapshot::Bytes() const
+{
+    std::size_t bytes = sizeof(TTableSnapshot) + FRows.size() * sizeof(TInstalment) +
+                        FIntRates.size() * sizeof(TInterestRate) + FSettings.ShortDesc.size() +
+                        FPassword.size();
+    for (const auto& note : FNotes)
+        bytes += sizeof(note) + note.second.size();
+    return bytes;
+}
+
+namespace {
+
+// The end of the run of rows a snapshot from `first` keeps, checked against the table's size.
+std::size_t SnapshotEnd(std::size_t first, std::size_t count, std::size_t rows)
+{
+    const std::size_t end = count == TQelTable::kToEnd ? rows : first + count;
+    if (first > rows || end > rows || end < first)
+        throw std::logic_error("A snapshot from row " + std::to_string(first) +
+                               " reaches past the table's " + std::to_string(rows) + " rows");
+    return end;
+}
+
+} // namespace
+
+std::size_t TQelTable::SnapshotBytes(std::size_t first, std::size_t count) const
+{
+    const std::size_t end = SnapshotEnd(first, count, FRows.size());
+    std::size_t bytes = sizeof(TTableSnapshot) + (end - first) * sizeof(TInstalment) +
+                        FIntRates.size() * sizeof(TInterestRate) + FSettings.ShortDesc.size() +
+                        FPassword.size();
+    if (NoteCount() > 0)
+        for (std::size_t i = first; i < end; ++i)
+            if (FRows[i].NoteId != 0)
+                bytes += sizeof(std::pair<std::size_t, std::string>) +
+                         FNotes[FRows[i].NoteId - 1].size();
+    return bytes;
+}
+
+TTableSnapshot TQelTable::TakeSnapshot(std::size_t first, std::size_t count) const
+{
+    const std::size_t end = SnapshotEnd(first, count, FRows.size());
+    TTableSnapshot s;
+    s.FFirst = first;
+    s.FToEnd = count == kToEnd;
+    const auto from = FRows.begin() + static_cast<std::ptrdiff_t>(first);
+    // A snapshot of every row may become the table's rows again (SwapSnapshot): give it the
+    // room the table keeps for edits.
+    if (first == 0 && s.FToEnd)
+        s.FRows.reserve(WithHeadroom(end));
+    s.FRows.assign(from, FRows.begin() + static_cast<std::ptrdiff_t>(end));
+    if (NoteCount() > 0)
+        for (std::size_t i = 0; i < s.FRows.size(); ++i) {
+            TInstalment& row = s.FRows[i];
+            if (row.NoteId != 0) {
+                s.FNotes.emplace_back(i, FNotes[row.NoteId - 1]);
+                row.NoteId = 0;
+            }
+        }
+    s.FIntRates = FIntRates;
+    s.FSettings = FSettings;
+    s.FPassword = FPassword;
+    s.FHasPassword = FHasPassword;
+    s.FDaysInYear = FDaysInYear;
+    s.FMonthEndDay = FMonthEndDay;
+    s.FCompoundPeriods = FCompoundPeriods;
+    s.FFactorsStale = FFactorsStale;
+    s.FBalancesStale = FBalancesStale;
+    return s;
+}
+
+void TQelTable::RestoreSnapshot(const TTableSnapshot& s)
+{
+    const std::size_t first = s.FFirst;
+    const std::size_t end = SnapshotEnd(first, s.FToEnd ? kToEnd : s.FRows.size(), FRows.size());
+    // The room first, so that running out of memory leaves the table as it was.
+    if (s.FToEnd && s.FRows.size() > end - first)
+        ReserveMore(s.FRows.size() - (end - first));
+    if (NoteCount() > 0)
+        for (std::size_t i = first; i < end; ++i)
+            ReleaseNote(FRows[i]);
+    if (s.FToEnd) {
+        FRows.resize(first);
+        FRows.insert(FRows.end(), s.FRows.begin(), s.FRows.end());
+    } else {
+        std::copy(s.FRows.begin(), s.FRows.end(),
+                  FRows.begin() + static_cast<std::ptrdiff_t>(first));
+    }
+    for (const auto& [offset, text] : s.FNotes)
+        SetNote(first + offset, text);
+    FIntRates = s.FIntRates;
+    FSettings = s.FSettings;
+    FPassword = s.FPassword;
+    FHasPassword = s.FHasPassword;
+    FDaysInYear = s.FDaysInYear;
+    FMonthEndDay = s.FMonthEndDay;
+    FCompoundPeriods = s.FCompoundPeriods;
+    FFactorsStale = s.FFactorsStale;
+    FBalancesStale = s.FBalancesStale;
+}
+
+void TQelTable::SwapSnapshot(TTableSnapshot& s)
+{
+    if (s.FFirst != 0 || !s.FToEnd) {
+        TTableSnapshot current = TakeSnapshot(s.FFirst, s.FToEnd ? kToEnd : s.FRows.size());
+        RestoreSnapshot(s);
+        s = std::move(current);
+        return;
+    }
+    // Every row: the row arrays change hands, and the note store is rebuilt from the notes.
+    std::vector<std::pair<std::size_t, std::string>> notes;
+    if (NoteCount() > 0)
+        for (std::size_t i = 0; i < FRows.size(); ++i)
+            if (FRows[i].NoteId != 0) {
+                notes.emplace_back(i, std::move(FNotes[FRows[i].NoteId - 1]));
+                FRows[i].NoteId = 0;
+            }
+    FNotes.clear();
+    FFreeNotes.clear();
+    FRows.swap(s.FRows);
+    s.FNotes.swap(notes);
+    for (const auto& [row, text] : notes)
+        SetNote(row, text);
+    std::swap(FIntRates, s.FIntRates);
+    std::swap(FSettings, s.FSettings);
+    std::swap(FPassword, s.FPassword);
+    std::swap(FHasPassword, s.FHasPassword);
+    std::swap(FDaysInYear, s.FDaysInYear);
+    std::swap(FMonthEndDay, s.FMonthEndDay);
+    std::swap(FCompoundPeriods, s.FCompoundPeriods);
+    std::swap(FFactorsStale, s.FFactorsStale);
+    std::swap(FBalancesStale, s.FBalancesStale);
+}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// The settings a table keeps of its setup, exactly the settings header of a table file. The
@@ -46,6 +47,42 @@ enum class TRepeatUnit : std::uint8_t
     Weeks,
     Months,
     Years
+};
+
+class TQelTable;
+
+/// What a change of a table can touch, kept so that the change can be taken back exactly: the
+/// rows from one row on (or a fixed run of rows) with their notes, the whole rate history, the
+/// settings with their derived values, the password and the stale flags. Recalculation refreshes
+/// only stale factors and rebuilds the rate history, so an inverse edit does not give the old
+/// table back; a snapshot does.
+class TTableSnapshot
+{
+public:
+    /// The first row kept.
+    [[nodiscard]] std::size_t FirstRow() const { return FFirst; }
+    /// Whether the rows kept run to the end of the table (else exactly RowCount rows).
+    [[nodiscard]] bool ToEnd() const { return FToEnd; }
+    /// Number of rows kept.
+    [[nodiscard]] std::size_t RowCount() const { return FRows.size(); }
+    /// Bytes the snapshot holds: its rows, note texts, rate entries and fixed part.
+    [[nodiscard]] std::size_t Bytes() const;
+
+private:
+    friend class TQelTable;
+    std::size_t FFirst = 0;
+    bool FToEnd = true;
+    std::vector<TInstalment> FRows; // note handles cleared: the notes are kept below
+    std::vector<std::pair<std::size_t, std::string>> FNotes; // (row - FFirst, text)
+    std::vector<TInterestRate> FIntRates;
+    TTableSettings FSettings;
+    std::string FPassword;
+    bool FHasPassword = false;
+    int FDaysInYear = 0;
+    int FMonthEndDay = 0;
+    long double FCompoundPeriods = 0;
+    bool FFactorsStale = false;
+    bool FBalancesStale = false;
 };
 
 /// An amortization table: the rows (row 0 is the loan start, every later row an instalment), the
@@ -284,8 +321,32 @@ public:
     [[nodiscard]] const std::string& GetNote(std::size_t i) const;
     /// Sets the note of row i; an empty text removes it.
     void SetNote(std::size_t i, const std::string& text);
+    /// The index of the first row after row 0 dated after `date` (Count when none): where a new
+    /// instalment on `date` goes, and the first row an edit on that date changes.
+    [[nodiscard]] std::size_t FirstRowAfter(TDate date) const;
     /// Number of rows that carry a note.
     [[nodiscard]] std::size_t NoteCount() const { return FNotes.size() - FFreeNotes.size(); }
+
+    // -- Snapshots ------------------------------------------------------------------------------
+
+    /// Marks "every row from `first` to the end" for TakeSnapshot and SnapshotBytes.
+    static constexpr std::size_t kToEnd = static_cast<std::size_t>(-1);
+    /// Keeps what an edit from row `first` on can change: rows first..Count-1 (or only `count`
+    /// rows from `first` when the edit neither adds nor removes rows), their notes, the rate
+    /// history, the settings, the password and the stale flags. `first` may be Count (no rows).
+    [[nodiscard]] TTableSnapshot TakeSnapshot(std::size_t first, std::size_t count = kToEnd) const;
+    /// The bytes TakeSnapshot(first, count) would hold, without copying anything.
+    [[nodiscard]] std::size_t SnapshotBytes(std::size_t first, std::size_t count = kToEnd) const;
+    /// Puts back what a snapshot kept: the rows it holds replace the rows from its first row on
+    /// (to the end, or the same number of rows), with their notes; rows before it are not
+    /// touched. Raises std::logic_error when the table no longer has the snapshot's first row
+    /// (or, for a fixed run, those rows), which only a change outside the snapshot's reach can
+    /// cause.
+    void RestoreSnapshot(const TTableSnapshot& snapshot);
+    /// Exchanges the table's state over the snapshot's reach with the state the snapshot holds:
+    /// afterwards the table is as RestoreSnapshot would leave it and the snapshot holds what the
+    /// table had. A snapshot of every row is exchanged without copying the rows.
+    void SwapSnapshot(TTableSnapshot& snapshot);
 
     // -- Recalculation --------------------------------------------------------------------------
 
@@ -339,8 +400,6 @@ protected:
     {
         return count + count / 8 + 16;
     }
-    /// The index of the first row after row 0 dated after `date` (Count when none).
-    [[nodiscard]] std::size_t FirstRowAfter(TDate date) const;
 
     TTableSettings FSettings;
     std::string FFileName;

@@ -1,3 +1,4 @@
+#include "models/TableSummary.h"
 #include "models/TableWriter.h"
 
 #include "engine/Utilities.h"
@@ -38,11 +39,6 @@ std::string Field(const std::string& text)
     return text.find_first_of(",\"\r\n") == std::string::npos ? text : Quoted(text);
 }
 
-const char* YesNo(bool value)
-{
-    return value ? "Yes" : "No";
-}
-
 void Line(TOutputBuffer& out, std::string_view label, std::string_view value)
 {
     out.Append(label);
@@ -52,27 +48,26 @@ void Line(TOutputBuffer& out, std::string_view label, std::string_view value)
 
 void WriteSummary(TOutputBuffer& out, const TExportInput& in)
 {
-    const TQelTable& t = *in.Table;
-    const bool hasInstalments = t.Count() >= 2;
-    Line(out, "Short description:,", Quoted(in.ShortDesc));
-    Line(out, "Kind of amortization:,", AmortTypeName(t.AmortType()));
-    Line(out, "Compounding:,", CompoundFreqName(t.CompoundFreq()));
-    Line(out, "Days in year:,", std::to_string(t.DaysInYear()));
-    Line(out, "Constant interest:,", YesNo(t.ConstantInt()));
-    Line(out, "Interest rounding:,", YesNo(t.IntRounding()));
-    Line(out, "Month-end day:,", std::to_string(t.MonthEndDay()));
-    Line(out, "Semi-month day 1:,", std::to_string(t.SemiMonthDay1()));
-    Line(out, "Semi-month day 2:,", std::to_string(t.SemiMonthDay2()));
-    Line(out, "Present value:,", MoneyNumberText(t.PV()));
-    Line(out, "Future value:,", MoneyNumberText(t.FinalBalance()));
-    Line(out, "Principal:,", MoneyNumberText(t.TotalPrincipal()));
-    Line(out, "Interest:,", MoneyNumberText(t.TotalInterest()));
-    Line(out, "Total cost:,", MoneyNumberText(t.TotalPaid()));
-    Line(out, "Start date:,", t.DateText(0));
-    Line(out, "First instalment date:,", hasInstalments ? t.DateText(1) : "N/A");
-    Line(out, "Last instalment date:,", hasInstalments ? t.DateText(t.Count() - 1) : "N/A");
-    Line(out, "Number of instalments:,", std::to_string(t.Count() - 1));
-    Line(out, "Duration:,", t.DurationText());
+    const TTableSummary s = SummarizeTable(*in.Table);
+    Line(out, "Short description:,", Quoted(s.ShortDesc));
+    Line(out, "Kind of amortization:,", s.AmortTypeText());
+    Line(out, "Compounding:,", s.CompoundFreqText());
+    Line(out, "Days in year:,", std::to_string(s.DaysInYear));
+    Line(out, "Constant interest:,", TTableSummary::YesNo(s.ConstantInt));
+    Line(out, "Interest rounding:,", TTableSummary::YesNo(s.IntRounding));
+    Line(out, "Month-end day:,", std::to_string(s.MonthEndDay));
+    Line(out, "Semi-month day 1:,", std::to_string(s.SemiMonthDay1));
+    Line(out, "Semi-month day 2:,", std::to_string(s.SemiMonthDay2));
+    Line(out, "Present value:,", MoneyNumberText(s.PresentValue));
+    Line(out, "Future value:,", MoneyNumberText(s.FutureValue));
+    Line(out, "Principal:,", MoneyNumberText(s.Principal));
+    Line(out, "Interest:,", MoneyNumberText(s.Interest));
+    Line(out, "Total cost:,", MoneyNumberText(s.Total));
+    Line(out, "Start date:,", s.StartDateText());
+    Line(out, "First instalment date:,", s.FirstInstalDateText());
+    Line(out, "Last instalment date:,", s.LastInstalDateText());
+    Line(out, "Number of instalments:,", std::to_string(s.InstalmentCount));
+    Line(out, "Duration:,", s.Duration);
 }
 
 void WriteRow(TOutputBuffer& out, TRateTextCache& texts, std::size_t index, const TInstalment& r)

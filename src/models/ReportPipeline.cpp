@@ -1,4 +1,5 @@
 #include "models/ReportPipeline.h"
+#include "models/TableSummary.h"
 
 #include "engine/TableClass.h"
 #include "engine/Utilities.h"
@@ -107,29 +108,27 @@ std::string TInterestRatePipeline::FieldValue(std::string_view field) const
 
 std::vector<std::pair<std::string, std::string>> SummaryValues(const TQelTable& table)
 {
-    const auto yesNo = [](bool flag) { return std::string(flag ? "Yes" : "No"); };
-    const std::size_t count = table.Count();
-    const std::string na = "N/A";
+    const TTableSummary s = SummarizeTable(table);
     return {
-        {"Kind of amortization", AmortTypeName(table.AmortType())},
-        {"Present Value", table.PVText()},
-        {"Compounding", CompoundFreqName(table.CompoundFreq())},
-        {"Days in year", DaysInYearName(table.DaysInYr())},
-        {"Constant interest", yesNo(table.ConstantInt())},
-        {"Interest rounding", yesNo(table.IntRounding())},
-        {"Default month-end day", std::to_string(table.MonthEndDay())},
+        {"Kind of amortization", s.AmortTypeText()},
+        {"Present Value", s.MoneyText(s.PresentValue)},
+        {"Compounding", s.CompoundFreqText()},
+        {"Days in year", s.DaysInYrText()},
+        {"Constant interest", TTableSummary::YesNo(s.ConstantInt)},
+        {"Interest rounding", TTableSummary::YesNo(s.IntRounding)},
+        {"Default month-end day", std::to_string(s.MonthEndDay)},
         {"Default semi-monthly installment days", ""},
-        {"Day 1", std::to_string(table.SemiMonthDay1())},
-        {"Day 2", std::to_string(table.SemiMonthDay2())},
-        {"Future Value", table.FinalBalanceText()},
-        {"Principal", table.TotalPrincipalText()},
-        {"Interest", table.TotalInterestText()},
-        {"Total", table.TotalPaidText()},
-        {"Start date", table.DateText(0)},
-        {"First installment date", count < 2 ? na : table.DateText(1)},
-        {"Last installment date", count < 2 ? na : table.DateText(count - 1)},
-        {"Number of installments", std::to_string(count - 1)},
-        {"Duration", table.DurationText()},
+        {"Day 1", std::to_string(s.SemiMonthDay1)},
+        {"Day 2", std::to_string(s.SemiMonthDay2)},
+        {"Future Value", s.MoneyText(s.FutureValue)},
+        {"Principal", s.MoneyText(s.Principal)},
+        {"Interest", s.MoneyText(s.Interest)},
+        {"Total", s.MoneyText(s.Total)},
+        {"Start date", s.StartDateText()},
+        {"First installment date", s.FirstInstalDateText()},
+        {"Last installment date", s.LastInstalDateText()},
+        {"Number of installments", std::to_string(s.InstalmentCount)},
+        {"Duration", s.Duration},
     };
 }
 

@@ -13,6 +13,8 @@ public:
     /// The row to change.
     TSetBalanceModel(const TQelTable& table, std::size_t row);
 
+    /// The row to change.
+    [[nodiscard]] std::size_t Row() const { return FRow; }
     /// "Installment number:" shows the row's index.
     [[nodiscard]] std::string NumberText() const { return std::to_string(FRow); }
     /// "Installment date:" shows its date.

@@ -67,11 +67,13 @@ struct TAccountingOptions
     TAccountingCharge Insurance; ///< mortgage only
 };
 
-/// Everything an export reads besides the table: the title as the summary shows it, the column
-/// captions in identity order, which rows, and the five notes.
+/// Everything an export reads besides the table: the column captions in identity order, which
+/// rows, and the five notes.
 struct TExportInput
 {
     const TQelTable* Table = nullptr;
+    /// Not read: the summary takes the title from the table, which the title field of the table
+    /// window writes through on every change. Still filled by the window.
     std::string ShortDesc;
     std::array<std::string, 12> Captions = {
         kScheduleCaptions[0], kScheduleCaptions[1], kScheduleCaptions[2],  kScheduleCaptions[3],

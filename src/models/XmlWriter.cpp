@@ -1,3 +1,4 @@
+#include "models/TableSummary.h"
 #include "models/TableWriter.h"
 
 #include "engine/Utilities.h"
@@ -78,28 +79,27 @@ void Tag(TOutputBuffer& out, std::string_view tag)
 
 void WriteSummary(TOutputBuffer& out, const TExportInput& in)
 {
-    const TQelTable& t = *in.Table;
-    const bool hasInstalments = t.Count() >= 2;
+    const TTableSummary t = SummarizeTable(*in.Table);
     std::string s = "<Summary>\r\n";
-    Element(s, "ShortDesc", in.ShortDesc);
-    Element(s, "AmortType", AmortTypeName(t.AmortType()));
-    Element(s, "CompoundFreq", CompoundFreqName(t.CompoundFreq()));
-    Element(s, "DaysInYear", std::to_string(t.DaysInYear()));
-    Element(s, "ConstantInt", t.ConstantInt() ? "Yes" : "No");
-    Element(s, "IntRounding", t.IntRounding() ? "Yes" : "No");
-    Element(s, "MonthEndDay", std::to_string(t.MonthEndDay()));
-    Element(s, "SemiMonthDay1", std::to_string(t.SemiMonthDay1()));
-    Element(s, "SemiMonthDay2", std::to_string(t.SemiMonthDay2()));
-    Element(s, "PresentValue", t.PVText());
-    Element(s, "FutureValue", t.FinalBalanceText());
-    Element(s, "Principal", t.TotalPrincipalText());
-    Element(s, "Interest", t.TotalInterestText());
-    Element(s, "TotalCost", t.TotalPaidText());
-    Element(s, "StartDate", t.DateText(0));
-    Element(s, "FirstInstalDate", hasInstalments ? t.DateText(1) : "N/A");
-    Element(s, "LastInstalDate", hasInstalments ? t.DateText(t.Count() - 1) : "N/A");
-    Element(s, "NbrInstalments", std::to_string(t.Count() - 1));
-    Element(s, "Duration", t.DurationText());
+    Element(s, "ShortDesc", t.ShortDesc);
+    Element(s, "AmortType", t.AmortTypeText());
+    Element(s, "CompoundFreq", t.CompoundFreqText());
+    Element(s, "DaysInYear", std::to_string(t.DaysInYear));
+    Element(s, "ConstantInt", TTableSummary::YesNo(t.ConstantInt));
+    Element(s, "IntRounding", TTableSummary::YesNo(t.IntRounding));
+    Element(s, "MonthEndDay", std::to_string(t.MonthEndDay));
+    Element(s, "SemiMonthDay1", std::to_string(t.SemiMonthDay1));
+    Element(s, "SemiMonthDay2", std::to_string(t.SemiMonthDay2));
+    Element(s, "PresentValue", t.MoneyText(t.PresentValue));
+    Element(s, "FutureValue", t.MoneyText(t.FutureValue));
+    Element(s, "Principal", t.MoneyText(t.Principal));
+    Element(s, "Interest", t.MoneyText(t.Interest));
+    Element(s, "TotalCost", t.MoneyText(t.Total));
+    Element(s, "StartDate", t.StartDateText());
+    Element(s, "FirstInstalDate", t.FirstInstalDateText());
+    Element(s, "LastInstalDate", t.LastInstalDateText());
+    Element(s, "NbrInstalments", std::to_string(t.InstalmentCount));
+    Element(s, "Duration", t.Duration);
     s += "</Summary>\r\n";
     out.Append(s);
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -231,6 +232,10 @@ TEST_F(BuildEditCommandsTest, EditRefusesAndWritesNothing)
          1,
          "Repeat count must be at least 1"},
         {{"rate-change 2024-01-01 5"}, 1, "Invalid start date entered!"},
+        // An op refused after others succeeded: nothing of the earlier ones is written either.
+        {{"amount 3-4 500", "note 2 x", "rate-change 2024-01-01 5"},
+         1,
+         "Invalid start date entered!"},
         {{"note 99 x"}, 1, "Row 99 does not exist"},
         {{"password \xE2\x82\xBF"},
          1,
@@ -261,6 +266,11 @@ TEST_F(BuildEditCommandsTest, EditRefusesAndWritesNothing)
         EXPECT_EQ(run.Code, c.code) << c.ops[0];
         EXPECT_EQ(run.Err, "tallyrate-cli: " + c.err + "\n") << c.ops[0];
         EXPECT_FALSE(std::filesystem::exists(out)) << c.ops[0];
+        // No temporary file is left beside the output either: the folder holds the loan only.
+        const auto entries = std::distance(
+            std::filesystem::directory_iterator(std::filesystem::path(out).parent_path()),
+            std::filesystem::directory_iterator());
+        EXPECT_EQ(entries, 1) << c.ops[0];
     }
     // An empty password removes the password; an empty title is allowed.
     ASSERT_EQ(RunCliForTest({"edit", loan, "-o", out, "password x", "password ", "title "}).Code,
