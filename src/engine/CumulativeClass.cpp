@@ -76,8 +76,8 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
                                          principal[c]});
         interest[c + 1] += interest[c];
         principal[c + 1] += principal[c];
-        interest[c] = 0;
-        principal[c] = 0;
+        interest[c] = TMoney();
+        principal[c] = TMoney();
         while (date > end[c])
             end[c] = StepMonths(n, 31, end[c]);
     };

@@ -69,7 +69,7 @@ QDoubleSpinBox* AmountEdit(QWidget* parent, const char* name, const char* help)
 
 TMoney AmountValue(double value)
 {
-    return UnitsToMoney(RoundDecimals(2, static_cast<long double>(value)));
+    return MoneyFromUnits(RoundDecimals(2, static_cast<long double>(value)));
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption)
