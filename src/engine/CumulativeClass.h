@@ -28,8 +28,8 @@ struct TCumulative
     TControlBreak Kind = TControlBreak::Month;
     TDate StartDate;
     TDate EndDate;
-    TMoney Interest;      ///< interest of the period's rows
-    TMoney Principal;     ///< principal of the period's rows
+    TMoney Interest;  ///< interest of the period's rows
+    TMoney Principal; ///< principal of the period's rows
 
     bool operator==(const TCumulative&) const = default;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+// moc cannot parse the standard library's concepts, and needs no comparison.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstdint>
 
 /// A date: whole days since 30 December 1899 (day 0), kept as the 64-bit float that table

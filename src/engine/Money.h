@@ -1,6 +1,9 @@
 #pragma once
 
+// moc cannot parse the standard library's concepts, and needs no comparison.
+#ifndef Q_MOC_RUN
 #include <compare>
+#endif
 #include <cstdint>
 
 /// Raises "Invalid floating point operation".

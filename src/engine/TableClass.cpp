@@ -121,7 +121,8 @@ void TQelTable::DeriveSettings()
 {
     FDaysInYear = DaysInYearValue(FSettings.DaysInYr);
     FMonthEndDay = FSettings.MonthEndOffset + 28;
-    FCompoundPeriods = CompoundingPerYear(FSettings.CompoundFreq, FSettings.InstalFreq, FDaysInYear);
+    FCompoundPeriods =
+        CompoundingPerYear(FSettings.CompoundFreq, FSettings.InstalFreq, FDaysInYear);
 }
 
 void TQelTable::ApplySetup(const TTableSetup& setup)
@@ -668,7 +669,8 @@ std::size_t TQelTable::InsertInstalments(bool repeat, int every, TDate date, TMo
     // row a step, plus the first.
     const std::int64_t room = kMaxRows - static_cast<std::int64_t>(FRows.size());
     if (repeat && date <= untilDate) {
-        long double span = std::trunc(static_cast<long double>(untilDate.DayNumber()) - date.DayNumber());
+        long double span =
+            std::trunc(static_cast<long double>(untilDate.DayNumber()) - date.DayNumber());
         if (byMonths) {
             const TYmd a = DecodeDate(date);
             const TYmd b = DecodeDate(untilDate);

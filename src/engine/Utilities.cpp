@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -116,7 +117,8 @@ TDate EncodeDate(std::int32_t year, std::int32_t month, std::int32_t day)
         throw EQelError("Invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" +
                         std::to_string(day));
     return TDate(static_cast<double>(
-        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDateEpoch));
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        kDateEpoch));
 }
 
 TYmd DecodeDate(TDate date)
@@ -366,6 +368,17 @@ std::string GeneralText(long double value)
         text = mantissa + "E" + sign + exponent;
     }
     return ReplaceDecimalPoint(std::move(text));
+}
+
+std::string FixedText(long double value, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, value);
+    std::string text(buf);
+    const auto point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, FormatSettings().DecimalSeparator);
+    return text;
 }
 
 std::string FactorText(long double factor)

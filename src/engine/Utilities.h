@@ -181,6 +181,9 @@ void SetFormatSettings(const TFormatSettings& settings);
 /// The general number format: shortest form with at most 15 significant digits, no thousands
 /// separator, the locale's decimal separator; exponents as "1E-5".
 [[nodiscard]] std::string GeneralText(long double value);
+/// A number with a fixed count of decimals (rounded from the extended value, never through
+/// double), no thousands separator and the locale's decimal separator: "1234.50".
+[[nodiscard]] std::string FixedText(long double value, int decimals);
 /// An interest factor (a fraction) as a percentage: factor * 100 in the general format followed
 /// by "%" (0.00833… gives "0.833333333333333%").
 [[nodiscard]] std::string FactorText(long double factor);

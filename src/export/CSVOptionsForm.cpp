@@ -67,6 +67,7 @@ QDoubleSpinBox* AmountEdit(QWidget* parent, const char* name, const char* help)
     return edit;
 }
 
+// The spin box holds a double: the amount becomes money here, at the widget's edge.
 TMoney AmountValue(double value)
 {
     return MoneyFromUnits(RoundDecimals(2, static_cast<long double>(value)));

@@ -3,8 +3,8 @@
 #include "engine/QelTypes.h"
 
 /// Rules shared by the fields of the editing dialogs: money fields hold currency units and give
-/// the table ten-thousandths (MoneyFromUnits, MoneyToUnits); rate fields hold a nominal annual rate in percent from 0 to 100;
-/// count fields hold whole numbers from 1 to 100.
+/// the table ten-thousandths (MoneyFromUnits, MoneyToUnits); rate fields hold a nominal annual rate
+/// in percent from 0 to 100; count fields hold whole numbers from 1 to 100.
 
 inline constexpr long double kMinEditRate = 0;
 inline constexpr long double kMaxEditRate = 100;

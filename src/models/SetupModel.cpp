@@ -1,9 +1,9 @@
 #include "models/SetupModel.h"
 
-#include "persistence/Cp1252.h"
 #include "engine/Errors.h"
 #include "engine/Finance.h"
 #include "engine/Utilities.h"
+#include "persistence/Cp1252.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,18 +74,6 @@ std::string MoneyFieldText(long double value, bool parentheses)
     if (!(std::fabs(count) < 9.2e18L))
         return GeneralText(value);
     return MoneyCountText(RoundMoney(count), parentheses);
-}
-
-/// A number with a fixed count of decimals and the format settings' decimal separator.
-std::string FixedText(long double value, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, value);
-    std::string text(buf);
-    const auto point = text.find('.');
-    if (point != std::string::npos)
-        text.replace(point, 1, FormatSettings().DecimalSeparator);
-    return text;
 }
 
 const char* YesNo(bool value)
@@ -204,7 +192,8 @@ void TSetupModel::ChangeCompoundFreq(TCompoundFreq freq)
         return;
     FLastCompoundFreq = freq;
     // "Installment frequency" and the explicit frequency equal to it compound alike.
-    if (!last || EffectiveCompounding(*last, FInstalFreq) != EffectiveCompounding(freq, FInstalFreq)) {
+    if (!last ||
+        EffectiveCompounding(*last, FInstalFreq) != EffectiveCompounding(freq, FInstalFreq)) {
         UpdateEffectiveRate();
         UpdateIntFactor();
         SetNeedsCompute(true);

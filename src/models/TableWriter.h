@@ -33,7 +33,7 @@ inline constexpr std::array<const char*, 12> kScheduleCaptions = {
 /// as a transfer into an account, or as an expense in a category with its payee.
 struct TAccountingCharge
 {
-    TMoney Amount;     ///< paid with every instalment; 0 books nothing
+    TMoney Amount; ///< paid with every instalment; 0 books nothing
     bool ToAccount = true;
     std::string Name;  ///< the account or the category
     std::string Payee; ///< only with a category

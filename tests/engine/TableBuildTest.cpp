@@ -365,8 +365,8 @@ TEST(Instalment, ANegativePrincipalRaisesTheBalance)
 {
     TInstalment prev;
     prev.Balance = MoneyFromUnits(1000);
-    const TInstalment r =
-        TInstalment::CreateFrom(prev, Ymd(2021, 2, 1), 31, MoneyFromUnits(50), MoneyFromUnits(20), 10, 0.05L);
+    const TInstalment r = TInstalment::CreateFrom(prev, Ymd(2021, 2, 1), 31, MoneyFromUnits(50),
+                                                  MoneyFromUnits(20), 10, 0.05L);
     EXPECT_EQ(r.Principal(), MoneyFromUnits(-30));
     EXPECT_EQ(r.Balance, MoneyFromUnits(1030));
     EXPECT_EQ(r.PrincToDate, MoneyFromUnits(-30));

@@ -154,7 +154,8 @@ TEST(Recalculate, FromTheLastRowTouchesOnlyTheLastRow)
     odd.IntFactor = 0.5L;
     TInstalmentRec odd2 = odd;
     odd2.Date = Ymd(2021, 3, 1);
-    TQelTable table = TableOfRecords(setup, {odd, odd2, StaleRow(Ymd(2021, 4, 1), MoneyFromUnits(100), 10)});
+    TQelTable table =
+        TableOfRecords(setup, {odd, odd2, StaleRow(Ymd(2021, 4, 1), MoneyFromUnits(100), 10)});
     table.Recalculate(3);
     EXPECT_EQ(table.Instalments(1).ToRecord(), odd);
     EXPECT_EQ(table.Instalments(2).ToRecord(), odd2);
@@ -169,9 +170,10 @@ TEST(Recalculate, FromTheLastRowTouchesOnlyTheLastRow)
 TEST(Recalculate, AZeroDayRowTakesThePreviousRateAndNoInterest)
 {
     const TTableSetup setup = DefaultLoanSetup();
-    TQelTable table = TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(322.67L), 10),
-                                             StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(100), 12),
-                                             StaleRow(Ymd(2021, 3, 1), MoneyFromUnits(322.67L), 10)});
+    TQelTable table =
+        TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(322.67L), 10),
+                               StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(100), 12),
+                               StaleRow(Ymd(2021, 3, 1), MoneyFromUnits(322.67L), 10)});
     table.Recalculate(1);
     const TInstalment& zero = table.Instalments(2);
     EXPECT_EQ(zero.Days, 0);
@@ -230,7 +232,8 @@ TEST(Recalculate, RebuildsTheRateHistory)
     ExpectSameRows(cut, table, "trimmed only");
 
     // A change on row 1 replaces the rate of the entry dated on row 0's date.
-    TQelTable first = TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(322.67L), 11)});
+    TQelTable first =
+        TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(322.67L), 11)});
     first.Recalculate(1);
     EXPECT_EQ(RateRecords(first), (R{{Ymd(2021, 1, 1), 11}}));
 }
@@ -335,7 +338,9 @@ TEST(TableRows, AnIndexOutsideTheTableIsRefused)
         [&] { table.MarkStale(37); },
         [&] { (void)table.SetDate(37, Ymd(2022, 1, 1)); },
         [&] { table.DeleteInstalment(37); },
-        [&] { (void)table.DeleteInstalments({3, 37}); },
+        [&] {
+            (void)table.DeleteInstalments({3, 37});
+        },
         [&] { table.SetBalance(37, TMoney()); },
         [&] { table.InsertInstalment(38, Ymd(2025, 1, 1), TMoney(1), 10); },
     };
@@ -378,13 +383,13 @@ TEST(TableRows, RowZeroAndEarlyDatesAreRefused)
         {early, [&] { table.InsertInstalment(1, Ymd(2020, 12, 31), TMoney(1), 10); }},
         {early,
          [&] {
-             (void)table.InsertInstalments(true, 1, Ymd(2020, 12, 1), TMoney(1), 10, TRepeatUnit::Months,
-                                           Ymd(2021, 3, 1), 1);
+             (void)table.InsertInstalments(true, 1, Ymd(2020, 12, 1), TMoney(1), 10,
+                                           TRepeatUnit::Months, Ymd(2021, 3, 1), 1);
          }},
         {"Repeat count must be at least 1",
          [&] {
-             (void)table.InsertInstalments(true, 0, Ymd(2021, 5, 5), TMoney(1), 10, TRepeatUnit::Days,
-                                           Ymd(2021, 6, 1), 5);
+             (void)table.InsertInstalments(true, 0, Ymd(2021, 5, 5), TMoney(1), 10,
+                                           TRepeatUnit::Days, Ymd(2021, 6, 1), 5);
          }},
         {rateDate, [&] { (void)table.ApplyRateChange(Ymd(2020, 12, 31), 12); }},
         {rateDate, [&] { (void)table.ApplyRateChange(Ymd(2024, 1, 1), 12); }},
@@ -756,8 +761,8 @@ TEST(TableEdit, ASeriesTooLongForATableIsRefusedUpFront)
     // Daily for 300,000 years: more rows than a table can hold.
     ExpectError<EQelError>(
         [&] {
-            (void)table.InsertInstalments(true, 1, Ymd(2021, 1, 1), TMoney(1), 10, TRepeatUnit::Days,
-                                          Ymd(300000, 1, 1), 1);
+            (void)table.InsertInstalments(true, 1, Ymd(2021, 1, 1), TMoney(1), 10,
+                                          TRepeatUnit::Days, Ymd(300000, 1, 1), 1);
         },
         "The loan would have more than 100000000 installments");
     EXPECT_TRUE(Snapshot(table) == before);
@@ -774,8 +779,8 @@ TEST(TableEdit, InsertInstalmentsGoAfterRowsOfTheSameDate)
     table.SetNote(5, "June");
     table.SetNote(6, "July");
     // Monthly on the 1st from 1 June: after each existing row of the same date.
-    const std::size_t first = table.InsertInstalments(true, 1, Ymd(2021, 6, 1), MoneyFromUnits(10), 8,
-                                                      TRepeatUnit::Months, Ymd(2021, 8, 1), 1);
+    const std::size_t first = table.InsertInstalments(true, 1, Ymd(2021, 6, 1), MoneyFromUnits(10),
+                                                      8, TRepeatUnit::Months, Ymd(2021, 8, 1), 1);
     EXPECT_EQ(first, 6u);
     ASSERT_EQ(table.Count(), 40u);
     for (std::size_t i : {6u, 8u, 10u})
@@ -942,15 +947,19 @@ TEST(BalanceAsOf, OnAndBetweenTheDates)
 {
     const TQelTable table = BuiltTable();
     EXPECT_EQ(table.BalanceAsOf(Ymd(2020, 12, 31)), TBalanceAsOf{});
-    EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 1, 1)), (TBalanceAsOf{TMoney(), TMoney(), TMoney(), MoneyFromUnits(10000)}));
+    EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 1, 1)),
+              (TBalanceAsOf{TMoney(), TMoney(), TMoney(), MoneyFromUnits(10000)}));
     EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 2, 1)),
-              (TBalanceAsOf{MoneyFromUnits(237.73L), MoneyFromUnits(84.94L), MoneyFromUnits(322.67L), MoneyFromUnits(9762.27L)}));
+              (TBalanceAsOf{MoneyFromUnits(237.73L), MoneyFromUnits(84.94L),
+                            MoneyFromUnits(322.67L), MoneyFromUnits(9762.27L)}));
     // One day later: 9,762.27 x ((1 + 0.1 / 12)^(12 / 365) - 1) = 2.6639 accrued, 2.66 rounded.
     EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 2, 2)),
-              (TBalanceAsOf{MoneyFromUnits(235.07L), MoneyFromUnits(87.60L), MoneyFromUnits(322.67L), MoneyFromUnits(9764.93L)}));
+              (TBalanceAsOf{MoneyFromUnits(235.07L), MoneyFromUnits(87.60L),
+                            MoneyFromUnits(322.67L), MoneyFromUnits(9764.93L)}));
     // After the last row: interest accrues on its balance, here 0.
     EXPECT_EQ(table.BalanceAsOf(Ymd(2030, 1, 1)),
-              (TBalanceAsOf{MoneyFromUnits(10000), MoneyFromUnits(1613.25L), MoneyFromUnits(11613.25L), TMoney()}));
+              (TBalanceAsOf{MoneyFromUnits(10000), MoneyFromUnits(1613.25L),
+                            MoneyFromUnits(11613.25L), TMoney()}));
 
     // With the constant factor the 1st to the 16th is half a month: 9,760.66 x
     // ((1 + 0.1 / 12)^(1 / 2) - 1) = 40.58504, 40.5850 to the ten-thousandth, then 40.58 to
@@ -988,8 +997,8 @@ TEST(BalanceAsOf, TakesTheRateFromTheRateHistory)
     early.Recalculate(1);
     early.SetNominalRate(1, 14);
     const TBalanceAsOf got = early.BalanceAsOf(Ymd(2020, 12, 11));
-    EXPECT_EQ(got.Balance,
-              MoneyFromUnits(10000) + early.PeriodInterest(PeriodicRate(10, 12, 36.5L), MoneyFromUnits(10000)));
+    EXPECT_EQ(got.Balance, MoneyFromUnits(10000) + early.PeriodInterest(PeriodicRate(10, 12, 36.5L),
+                                                                        MoneyFromUnits(10000)));
     EXPECT_EQ(got.Total, TMoney());
 }
 
@@ -1138,10 +1147,10 @@ TEST(OnePass, ASeriesGivesTheRowsOfOneInsertionAfterAnother)
         const TDate until = date + std::uniform_int_distribution<int>(-30, 900)(rng);
         const int preferred = std::uniform_int_distribution<int>(1, 31)(rng);
         SCOPED_TRACE("round " + std::to_string(round));
-        const std::size_t a =
-            one.InsertInstalments(repeat, every, date, MoneyFromUnits(99), 11, unit, until, preferred);
-        const std::size_t b =
-            SeriesOneByOne(each, repeat, every, date, MoneyFromUnits(99), 11, unit, until, preferred);
+        const std::size_t a = one.InsertInstalments(repeat, every, date, MoneyFromUnits(99), 11,
+                                                    unit, until, preferred);
+        const std::size_t b = SeriesOneByOne(each, repeat, every, date, MoneyFromUnits(99), 11,
+                                             unit, until, preferred);
         ASSERT_EQ(a, b);
         ASSERT_EQ(Records(one), Records(each));
         ASSERT_EQ(Notes(one), Notes(each));

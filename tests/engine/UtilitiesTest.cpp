@@ -104,8 +104,9 @@ TEST(Dates, RoundTripOverTheWholeRange)
     for (TDate d = kMinDate; d <= kMaxDate; d += 97)
         check(d);
     std::mt19937_64 rng(42);
-    std::uniform_int_distribution<std::int64_t> pick(static_cast<std::int64_t>(kMinDate.DayNumber()),
-                                                     static_cast<std::int64_t>(kMaxDate.DayNumber()));
+    std::uniform_int_distribution<std::int64_t> pick(
+        static_cast<std::int64_t>(kMinDate.DayNumber()),
+        static_cast<std::int64_t>(kMaxDate.DayNumber()));
     for (int i = 0; i < 100000; ++i)
         check(TDate(static_cast<double>(pick(rng))));
     const TYmd last = DecodeDate(kMaxDate);
@@ -152,8 +153,10 @@ TEST(Rounding, MoneyOutsideTheCountIsAnInvalidOperation)
     // 2^63 - 0.5 lies exactly between 2^63 - 1 and 2^63 and rounds to the even one, too large.
     ExpectError<EMathError>([] { (void)RoundMoney(9223372036854775807.5L); }, kInvalidOperation);
     EXPECT_EQ(RoundMoney(9223372036854775807.0L), TMoney(std::numeric_limits<std::int64_t>::max()));
-    EXPECT_EQ(RoundMoney(-9223372036854775807.5L), TMoney(std::numeric_limits<std::int64_t>::min()));
-    EXPECT_EQ(RoundMoney(-9223372036854775808.0L), TMoney(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(RoundMoney(-9223372036854775807.5L),
+              TMoney(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(RoundMoney(-9223372036854775808.0L),
+              TMoney(std::numeric_limits<std::int64_t>::min()));
     EXPECT_EQ(Round(4611686018427387903.5L), 4611686018427387904.0L);
     EXPECT_EQ(Round(-0.5L), 0);
     EXPECT_EQ(Round(1e30L), 1e30L);
@@ -261,7 +264,8 @@ TEST(Texts, MoneyRatesFactorsAndDates)
     EXPECT_EQ(MoneyText(TMoney(1000000000000)), "100,000,000.00");
     EXPECT_EQ(MoneyText(TMoney(-49)), "0.00");
     EXPECT_EQ(MoneyText(TMoney(50)), "0.01");
-    EXPECT_EQ(MoneyText(TMoney(std::numeric_limits<std::int64_t>::min())), "-922,337,203,685,477.58");
+    EXPECT_EQ(MoneyText(TMoney(std::numeric_limits<std::int64_t>::min())),
+              "-922,337,203,685,477.58");
     EXPECT_EQ(RateText(10), "10.000%");
     EXPECT_EQ(RateText(7.1234L), "7.123%");
     EXPECT_EQ(RateText(0), "0.000%");

@@ -618,8 +618,8 @@ TEST(TableFile, ConvertsTheOldFormatAndRecalculates)
         start.Balance = MoneyFromUnits(1000);
         start.NominalRate = 12.5L;
         expected.AppendRecord(start);
-        for (const auto& [date, amount] :
-             {std::pair{Ymd(2021, 2, 1), MoneyFromUnits(510)}, std::pair{Ymd(2021, 3, 1), MoneyFromUnits(510)}}) {
+        for (const auto& [date, amount] : {std::pair{Ymd(2021, 2, 1), MoneyFromUnits(510)},
+                                           std::pair{Ymd(2021, 3, 1), MoneyFromUnits(510)}}) {
             TInstalmentRec r;
             r.Date = date;
             r.Days = -1;
