@@ -18,26 +18,21 @@ inline long ResidentBytes()
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-/// A loan setup with its factor derived as the setup dialog derives it.
+/// A loan setup with its factor derived by the engine, as the setup dialog derives it.
 inline TTableSetup BenchSetup(TInstalFreq freq, TCompoundFreq compound, long double years,
                               long double instalment, long double rate = 5)
 {
     TTableSetup s;
-    s.PV = 1'000'000'000; // 100,000.00
+    s.PV = MoneyFromUnits(100'000);
     s.NominalRate = rate;
     s.InstalFreq = freq;
     s.CompoundFreq = compound;
     s.Duration = years;
-    s.InstalAmt = RoundMoney(instalment * 10000);
+    s.InstalAmt = MoneyFromUnits(instalment);
     s.StartDate = EncodeDate(2026, 1, 1);
     s.FirstDueDate = NextDueDate(freq, 1, s.StartDate);
     s.SecondDueDate = NextDueDate(freq, 1, s.FirstDueDate);
-    const int days = DaysInYearValue(s.DaysInYr);
-    const long double p = PeriodsPerYear(freq, days);
-    const long double m =
-        compound == TCompoundFreq::InstalmentFreq ? p : PeriodsPerYear(compound, days);
-    s.IntFactor = PeriodicRate(rate, m, p);
-    s.EffectiveRate = EffectiveAnnualRate(m, rate);
+    DeriveSetupRates(s);
     return s;
 }
 

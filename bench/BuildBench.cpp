@@ -64,7 +64,8 @@ void BM_BareLoopDaily10000Years(benchmark::State& state)
     for (auto _ : state) {
         std::vector<BareRow> rows;
         rows.reserve(n + 1);
-        rows.push_back(BareRow{0, s.NominalRate, 0, s.PV, s.StartDate, 0, 0, 0, 0, 0});
+        rows.push_back(
+            BareRow{0, s.NominalRate, 0, s.PV.Count(), s.StartDate.DayNumber(), 0, 0, 0, 0, 0});
         for (std::size_t i = 1; i <= n; ++i) {
             const BareRow& p = rows.back();
             BareRow r{};
@@ -72,7 +73,7 @@ void BM_BareLoopDaily10000Years(benchmark::State& state)
             r.NominalRate = s.NominalRate;
             r.Date = p.Date + 1;
             r.Days = 1;
-            r.Amount = s.InstalAmt;
+            r.Amount = s.InstalAmt.Count();
             const long double raw = std::rintl(s.IntFactor * static_cast<long double>(p.Balance));
             r.Interest =
                 static_cast<std::int64_t>(std::rintl(std::rintl(raw / 10000 * 100) / 100 * 10000));

@@ -43,8 +43,8 @@ void BM_InsertSeries10000Daily(benchmark::State& state)
         const TDate start = table.Rows()[table.Count() / 2].Date + 0.0;
         state.ResumeTiming();
         // 10,000 weekly instalments from the middle of the table on, then the recalculation.
-        const std::size_t from = table.InsertInstalments(true, 1, start, 1000000, 0.0005L,
-                                                         TRepeatUnit::Weeks, start + 7 * 9999, 1);
+        const std::size_t from = table.InsertInstalments(
+            true, 1, start, MoneyFromUnits(100), 0.0005L, TRepeatUnit::Weeks, start + 7 * 9999, 1);
         table.Recalculate(from);
         benchmark::DoNotOptimize(table.Count());
     }
@@ -85,10 +85,10 @@ void BM_BalanceAsOfDaily(benchmark::State& state)
 {
     const TQelTable& table = DailyTable();
     std::mt19937_64 rng(11);
-    std::uniform_real_distribution<double> pick(table.Rows().front().Date,
-                                                table.Rows().back().Date);
+    std::uniform_real_distribution<double> pick(table.Rows().front().Date.DayNumber(),
+                                                table.Rows().back().Date.DayNumber());
     for (auto _ : state)
-        benchmark::DoNotOptimize(table.BalanceAsOf(std::floor(pick(rng))).Balance);
+        benchmark::DoNotOptimize(table.BalanceAsOf(TDate(std::floor(pick(rng)))).Balance);
 }
 BENCHMARK(BM_BalanceAsOfDaily)->Unit(benchmark::kMicrosecond);
 

@@ -31,7 +31,7 @@ std::size_t Insert(TQelTable& table, std::size_t row)
 {
     const TDate date = table.GetDate(row);
     const std::size_t first = table.FirstRowAfter(date);
-    table.InsertInstalment(first, date, 1000000, 0.0005L);
+    table.InsertInstalment(first, date, TMoney(1000000), 0.0005L);
     table.Recalculate(first);
     return first;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,29 +42,35 @@ private:
     TFormatSettings FSaved;
 };
 
+/// Money in failure messages: the count of ten-thousandths.
+inline std::ostream& operator<<(std::ostream& out, TMoney money)
+{
+    return out << money.Count();
+}
+
+/// A date in failure messages: its day number.
+inline std::ostream& operator<<(std::ostream& out, TDate date)
+{
+    return out << date.DayNumber();
+}
+
 /// A date from year, month, day.
 inline TDate Ymd(int y, int m, int d)
 {
     return EncodeDate(y, m, d);
 }
 
-/// Money from a decimal amount in units, e.g. Money(322.67L) for 322.67.
-inline TMoney Money(long double units)
-{
-    return RoundMoney(units * 10000);
-}
-
-/// A loan setup with its interest factor and effective rate derived as the setup dialog derives
-/// them (days in a year 365 unless changed afterwards).
+/// A loan setup with its interest factor and effective rate derived by the engine, as the setup
+/// dialog derives them (days in a year 365 unless changed afterwards).
 inline TTableSetup LoanSetup(long double pv, long double rate, long double instalment,
                              long double years, TInstalFreq freq, TDate start, TDate first,
                              TDate second, TCompoundFreq compound = TCompoundFreq::Monthly,
                              bool constant = false)
 {
     TTableSetup s;
-    s.PV = Money(pv);
+    s.PV = MoneyFromUnits(pv);
     s.NominalRate = rate;
-    s.InstalAmt = Money(instalment);
+    s.InstalAmt = MoneyFromUnits(instalment);
     s.Duration = years;
     s.InstalFreq = freq;
     s.CompoundFreq = compound;
@@ -71,12 +78,7 @@ inline TTableSetup LoanSetup(long double pv, long double rate, long double insta
     s.FirstDueDate = first;
     s.SecondDueDate = second;
     s.ConstantInt = constant;
-    const int days = DaysInYearValue(s.DaysInYr);
-    const long double p = PeriodsPerYear(freq, days);
-    const long double m =
-        compound == TCompoundFreq::InstalmentFreq ? p : PeriodsPerYear(compound, days);
-    s.IntFactor = PeriodicRate(rate, m, p);
-    s.EffectiveRate = EffectiveAnnualRate(m, rate);
+    DeriveSetupRates(s);
     return s;
 }
 

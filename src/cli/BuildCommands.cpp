@@ -302,7 +302,7 @@ void RunSolve(TArgs& args, std::ostream& out)
     ApplySetupOptions(model, o);
     Solve(model, prompter);
 
-    const auto money = [](long double units) { return JsonMoney(RoundMoney(units * 10000)); };
+    const auto money = [](long double units) { return JsonMoney(MoneyFromUnits(units)); };
     std::string s = "{\"title\":" + JsonString(model.ShortDesc());
     s += ",\"kind\":" + JsonString(AmortTypeName(model.AmortType()));
     s += ",\"frequency\":" + JsonString(InstalFreqName(model.InstalFreq()));

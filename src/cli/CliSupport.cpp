@@ -239,9 +239,8 @@ int ParseChoice(std::string_view option, const std::string& text,
 
 std::string JsonMoney(TMoney amount)
 {
-    const bool negative = amount < 0;
-    const std::uint64_t magnitude =
-        negative ? ~static_cast<std::uint64_t>(amount) + 1 : static_cast<std::uint64_t>(amount);
+    const bool negative = amount < TMoney();
+    const std::uint64_t magnitude = MoneyMagnitude(amount);
     std::string text = "\"";
     if (negative)
         text += '-';

@@ -47,15 +47,15 @@ struct TEditOp
     TOpKind Kind = TOpKind::Insert;
     std::vector<std::pair<std::size_t, std::size_t>> Rows; // amount, rate, delete
     std::size_t Row = 0;                                   // move, balance, note
-    TDate Date = 0;
-    TMoney Money = 0;
+    TDate Date;
+    TMoney Money;
     long double Rate = 0;
     std::string Text;
     // A series of instalments.
     bool Repeat = false;
     std::int64_t Every = 1;
     TRepeatUnit Unit = TRepeatUnit::Days;
-    TDate Until = 0;
+    TDate Until;
     bool MonthEnd = false;
     TPropertyChanges Properties;
 };
@@ -73,7 +73,7 @@ std::vector<std::string> Words(const std::string& op)
 // Money typed into a dialog's field: two decimals, then the count.
 TMoney ParseMoney(std::string_view what, const std::string& text)
 {
-    return RoundMoney(RoundDecimals(2, ParseNumber(what, text)) * 10000);
+    return MoneyFromUnits(RoundDecimals(2, ParseNumber(what, text)));
 }
 
 // A rate typed into a dialog's field: 0 to 100 %, three decimals.

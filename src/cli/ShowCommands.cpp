@@ -189,8 +189,7 @@ void RunAccumulate(TArgs& args, std::ostream& out)
         s += ",\"start\":\"" + IsoDateText(c.StartDate) + "\",\"end\":\"" + IsoDateText(c.EndDate);
         s += "\",\"interest\":" + JsonMoney(c.Interest);
         s += ",\"principal\":" + JsonMoney(c.Principal);
-        s += ",\"total\":" +
-             JsonMoney(RoundMoney(static_cast<long double>(c.Interest) + c.Principal));
+        s += ",\"total\":" + JsonMoney(c.Interest + c.Principal);
         s += '}';
         buffer.Append(s);
     }

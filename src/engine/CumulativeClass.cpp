@@ -44,7 +44,7 @@ std::string TCumulative::PrincipalText() const
 std::string TCumulative::TotalText() const
 {
     // The list checked when it was built that every total fits a money count.
-    return MoneyText(AddMoney(Interest, Principal));
+    return MoneyText(Interest + Principal);
 }
 
 TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t last,
@@ -76,7 +76,7 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
     // accumulated, and the user is told why rather than shown the bare arithmetic fault.
     const auto add = [](TMoney a, TMoney b) {
         try {
-            return AddMoney(a, b);
+            return a + b;
         } catch (const EMathError&) {
             throw EMathError(kSumsTooLarge);
         }
@@ -93,8 +93,8 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
         }
         interest[c + 1] = add(interest[c + 1], interest[c]);
         principal[c + 1] = add(principal[c + 1], principal[c]);
-        interest[c] = 0;
-        principal[c] = 0;
+        interest[c] = TMoney();
+        principal[c] = TMoney();
         while (date > end[c])
             end[c] = StepMonths(n, 31, end[c]);
     };

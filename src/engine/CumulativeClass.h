@@ -26,10 +26,10 @@ struct TCumulSettings
 struct TCumulative
 {
     TControlBreak Kind = TControlBreak::Month;
-    TDate StartDate = 0;
-    TDate EndDate = 0;
-    TMoney Interest = 0;  ///< interest of the period's rows
-    TMoney Principal = 0; ///< principal of the period's rows
+    TDate StartDate;
+    TDate EndDate;
+    TMoney Interest;  ///< interest of the period's rows
+    TMoney Principal; ///< principal of the period's rows
 
     bool operator==(const TCumulative&) const = default;
 

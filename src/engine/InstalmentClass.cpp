@@ -13,21 +13,21 @@ TInstalment TInstalment::CreateFrom(const TInstalment& prev, TDate date, std::in
     row.Amount = amount;
     row.NominalRate = nominalRate;
     row.IntFactor = intFactor;
-    row.IntToDate = AddMoney(prev.IntToDate, interest);
-    const TMoney principal = SubtractMoney(amount, interest);
-    row.PrincToDate = AddMoney(prev.PrincToDate, principal);
-    row.Balance = SubtractMoney(prev.Balance, principal);
+    row.IntToDate = prev.IntToDate + interest;
+    const TMoney principal = amount - interest;
+    row.PrincToDate = prev.PrincToDate + principal;
+    row.Balance = prev.Balance - principal;
     return row;
 }
 
 TMoney TInstalment::Principal() const
 {
-    return SubtractMoney(Amount, Interest);
+    return Amount - Interest;
 }
 
 TMoney TInstalment::TotalToDate() const
 {
-    return AddMoney(IntToDate, PrincToDate);
+    return IntToDate + PrincToDate;
 }
 
 void TInstalment::ToRecord(TInstalmentRec& rec) const

@@ -9,13 +9,13 @@
 /// files; the order of the schedule's columns without the two derived ones, and without the note.
 struct TInstalmentRec
 {
-    TDate Date = 0;
+    TDate Date;
     std::int32_t Days = 0;
-    TMoney Interest = 0;
-    TMoney Amount = 0;
-    TMoney IntToDate = 0;
-    TMoney PrincToDate = 0;
-    TMoney Balance = 0;
+    TMoney Interest;
+    TMoney Amount;
+    TMoney IntToDate;
+    TMoney PrincToDate;
+    TMoney Balance;
     long double NominalRate = 0;
     long double IntFactor = 0;
 
@@ -31,12 +31,12 @@ struct TInstalment
 {
     long double IntFactor = 0;   ///< fraction of the previous balance charged for this period
     long double NominalRate = 0; ///< nominal annual rate in force for this period, percent
-    TMoney Amount = 0;           ///< the instalment paid: interest + principal ("Total")
-    TMoney Balance = 0;          ///< balance owed after this row
-    TDate Date = 0;              ///< due date
-    TMoney Interest = 0;         ///< interest of the period that ends on this row
-    TMoney IntToDate = 0;        ///< sum of Interest over rows 1..this
-    TMoney PrincToDate = 0;      ///< sum of principal over rows 1..this
+    TMoney Amount;               ///< the instalment paid: interest + principal ("Total")
+    TMoney Balance;              ///< balance owed after this row
+    TDate Date;                  ///< due date
+    TMoney Interest;             ///< interest of the period that ends on this row
+    TMoney IntToDate;            ///< sum of Interest over rows 1..this
+    TMoney PrincToDate;          ///< sum of principal over rows 1..this
     std::int32_t Days = 0;       ///< days since the previous row; -1: stale, to be recomputed
     std::uint32_t NoteId = 0;    ///< handle of the row's note in the table's store, 0 for none
 

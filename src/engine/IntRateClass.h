@@ -7,7 +7,7 @@
 /// A rate entry in the fixed layout of copies and table files.
 struct TIntRateRec
 {
-    TDate Date = 0;
+    TDate Date;
     long double NominalRate = 0;
 
     bool operator==(const TIntRateRec&) const = default;
@@ -17,7 +17,7 @@ struct TIntRateRec
 /// `Date`, the date of the row that starts the first period at this rate.
 struct TInterestRate
 {
-    TDate Date = 0;
+    TDate Date;
     long double NominalRate = 0;
 
     void ToRecord(TIntRateRec& rec) const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/Date.h"
+#include "engine/Money.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,12 +13,6 @@
 // extended value and the schedules are reproducible only with 64 mantissa bits.
 static_assert(std::numeric_limits<long double>::digits == 64,
               "Tallyrate needs the x87 80-bit long double (amd64)");
-
-/// Money: a signed count of ten-thousandths of the currency unit (1,234.56 is 12345600).
-using TMoney = std::int64_t;
-
-/// A date: whole days since 30 December 1899 (day 0), as a 64-bit float.
-using TDate = double;
 
 /// Kind of amortization. A label: no schedule computation branches on it; the setup
 /// restricts the compounding by it.
@@ -100,6 +98,11 @@ inline constexpr int kDaysInYearCount = 3;
 inline constexpr int kDurationTypeCount = 3;
 inline constexpr int kUnknownValueCount = 7;
 
+/// The longest title a table keeps, in characters (a table file holds 80 bytes of Windows-1252).
+inline constexpr std::size_t kMaxDescriptionLength = 80;
+/// The longest password a table keeps, in characters.
+inline constexpr std::size_t kMaxPasswordLength = 8;
+
 /// The table file version this program writes.
 inline constexpr std::uint16_t kQelVersion = 491;
 /// Days between 1 January of year 1 (day 1 of the old file format) and 30 December 1899.
@@ -166,19 +169,19 @@ inline constexpr std::array<const char*, 5> NoteNames = {"Lender", "Borrower", "
 /// One loan setup as the setup dialog delivers it to the schedule builder. In memory only.
 struct TTableSetup
 {
-    std::string ShortDesc = "CUSTOM LOAN"; ///< title; the table keeps the first 80 characters
+    std::string ShortDesc = "CUSTOM LOAN"; ///< title; the table keeps kMaxDescriptionLength
     TAmortType AmortType = TAmortType::CustomLoan;
-    TMoney PV = 100000000;        ///< present value: the balance at StartDate
-    TMoney FV = 0;                ///< balance wanted after the last instalment
-    TDate StartDate = 0;          ///< the loan date (row 0)
+    TMoney PV{100000000};         ///< present value: the balance at StartDate
+    TMoney FV;                    ///< balance wanted after the last instalment
+    TDate StartDate;              ///< the loan date (row 0)
     long double NominalRate = 10; ///< nominal annual rate, percent
     TCompoundFreq CompoundFreq = TCompoundFreq::Monthly;
     long double Duration = 3; ///< in units of DurationType
     TDurationType DurationType = TDurationType::Years;
-    TMoney InstalAmt = 3226700; ///< every regular instalment (interest + principal)
+    TMoney InstalAmt{3226700}; ///< every regular instalment (interest + principal)
     TInstalFreq InstalFreq = TInstalFreq::Monthly;
-    TDate FirstDueDate = 0;   ///< date of the first instalment
-    TDate SecondDueDate = 0;  ///< second instalment; for Semi-Monthly the second day of the pair
+    TDate FirstDueDate;       ///< date of the first instalment
+    TDate SecondDueDate;      ///< second instalment; for Semi-Monthly the second day of the pair
     bool ConstantInt = false; ///< whole and half months use a fixed factor, not a day count
     bool MonthEnd = false;    ///< the later day of each month is the month end
     bool IntRounding = true;  ///< each instalment's interest is rounded to cents

@@ -106,7 +106,7 @@ void TQelTable::ReleaseNote(TInstalment& row)
 
 bool TQelTable::SetPassword(const std::string& text)
 {
-    FPassword = Utf8Prefix(text, 8);
+    FPassword = Utf8Prefix(text, kMaxPasswordLength);
     FHasPassword = !FPassword.empty();
     return FHasPassword;
 }
@@ -114,7 +114,7 @@ bool TQelTable::SetPassword(const std::string& text)
 void TQelTable::SetSettings(const TTableSettings& settings)
 {
     FSettings = settings;
-    FSettings.ShortDesc = Utf8Prefix(settings.ShortDesc, 80);
+    FSettings.ShortDesc = Utf8Prefix(settings.ShortDesc, kMaxDescriptionLength);
     DeriveSettings();
 }
 
@@ -122,16 +122,14 @@ void TQelTable::DeriveSettings()
 {
     FDaysInYear = DaysInYearValue(FSettings.DaysInYr);
     FMonthEndDay = FSettings.MonthEndOffset + 28;
-    const auto freq = FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq
-                          ? static_cast<int>(FSettings.InstalFreq)
-                          : static_cast<int>(FSettings.CompoundFreq);
-    FCompoundPeriods = PeriodsPerYear(freq, FDaysInYear);
+    FCompoundPeriods =
+        CompoundingPerYear(FSettings.CompoundFreq, FSettings.InstalFreq, FDaysInYear);
 }
 
 void TQelTable::ApplySetup(const TTableSetup& setup)
 {
     TTableSettings& s = FSettings;
-    s.ShortDesc = Utf8Prefix(setup.ShortDesc, 80);
+    s.ShortDesc = Utf8Prefix(setup.ShortDesc, kMaxDescriptionLength);
     s.AmortType = setup.AmortType;
     s.CompoundFreq = setup.CompoundFreq;
     s.DaysInYr = setup.DaysInYr;
@@ -155,10 +153,7 @@ void TQelTable::ApplySetup(const TTableSetup& setup)
     s.SemiMonthDay2 = static_cast<std::uint8_t>(day2);
     s.MonthEndOffset = static_cast<std::uint8_t>(FMonthEndDay - 28);
     FDaysInYear = DaysInYearValue(s.DaysInYr);
-    const auto freq = s.CompoundFreq == TCompoundFreq::InstalmentFreq
-                          ? static_cast<int>(s.InstalFreq)
-                          : static_cast<int>(s.CompoundFreq);
-    FCompoundPeriods = PeriodsPerYear(freq, FDaysInYear);
+    FCompoundPeriods = CompoundingPerYear(s.CompoundFreq, s.InstalFreq, FDaysInYear);
 }
 
 TDate TQelTable::NextRowDate(TInstalFreq freq, std::size_t index) const
@@ -186,12 +181,12 @@ TMoney TQelTable::RoundInterest(TMoney amount) const
 {
     if (!FSettings.IntRounding)
         return amount;
-    return RoundMoney(RoundDecimals(2, static_cast<long double>(amount) / 10000) * 10000);
+    return MoneyFromUnits(RoundDecimals(2, MoneyToUnits(amount)));
 }
 
 TMoney TQelTable::PeriodInterest(long double factor, TMoney previousBalance) const
 {
-    return RoundInterest(RoundMoney(factor * static_cast<long double>(previousBalance)));
+    return RoundInterest(RoundMoney(factor * ExtendedCount(previousBalance)));
 }
 
 void TQelTable::AdjustLastToFV(TMoney fv)
@@ -199,10 +194,10 @@ void TQelTable::AdjustLastToFV(TMoney fv)
     if (FRows.empty())
         throw EQelError("The table has no rows");
     TInstalment& last = FRows.back();
-    const TMoney f = SubtractMoney(fv, last.Balance);
-    last.Amount = SubtractMoney(last.Amount, f);
+    const TMoney f = fv - last.Balance;
+    last.Amount = last.Amount - f;
     last.Balance = fv;
-    last.PrincToDate = SubtractMoney(last.PrincToDate, f);
+    last.PrincToDate = last.PrincToDate - f;
 }
 
 // The rows of a new table, the start row and n instalments.
@@ -275,12 +270,13 @@ std::string TQelTable::GrowthMessage(const TTableSetup& setup, const std::string
     // before any rounding to cents: an instalment solved and rounded down to the cent may fall
     // short of it by a fraction of a cent, which is the whole cause.
     try {
-        const TMoney interest = RoundMoney(static_cast<long double>(setup.PV) * setup.IntFactor);
-        if (setup.PV > 0 && setup.InstalAmt < interest) {
-            std::string interestText = MoneyText(interest - interest % 100);
-            if (interest % 100 != 0) {
-                interestText += static_cast<char>('0' + interest % 100 / 10);
-                interestText += static_cast<char>('0' + interest % 10);
+        const TMoney interest = RoundMoney(ExtendedCount(setup.PV) * setup.IntFactor);
+        if (setup.PV > TMoney() && setup.InstalAmt < interest) {
+            const std::int64_t count = interest.Count();
+            std::string interestText = MoneyText(TMoney(count - count % 100));
+            if (count % 100 != 0) {
+                interestText += static_cast<char>('0' + count % 100 / 10);
+                interestText += static_cast<char>('0' + count % 10);
             }
             return "The installment " + MoneyText(setup.InstalAmt) +
                    " does not cover the interest of " + interestText +
@@ -383,7 +379,7 @@ void TQelTable::Recalculate(std::size_t from)
     while (FIntRates.size() > 1 && FIntRates.back().Date >= fromDate)
         FIntRates.pop_back();
 
-    const bool instalmentFreq = FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq;
+    const TCompoundFreq compoundFreq = FSettings.CompoundFreq;
     const long double compound = FCompoundPeriods;
     for (std::size_t i = from; i < FRows.size(); ++i) {
         const TInstalment& prev = FRows[i - 1];
@@ -399,7 +395,7 @@ void TQelTable::Recalculate(std::size_t from)
                 r.IntFactor = 0;
             } else {
                 const long double n = PeriodsPerYearFor(r.Days, r.Date, prev.Date);
-                const long double m = instalmentFreq ? n : compound;
+                const long double m = PeriodCompounding(compoundFreq, compound, n);
                 r.IntFactor = PeriodicRate(r.NominalRate, m, n);
             }
         }
@@ -411,10 +407,10 @@ void TQelTable::Recalculate(std::size_t from)
                 FIntRates.push_back(TInterestRate{prev.Date, r.NominalRate});
         }
         r.Interest = PeriodInterest(r.IntFactor, prev.Balance);
-        r.IntToDate = AddMoney(prev.IntToDate, r.Interest);
-        const TMoney principal = SubtractMoney(r.Amount, r.Interest);
-        r.PrincToDate = AddMoney(prev.PrincToDate, principal);
-        r.Balance = SubtractMoney(prev.Balance, principal);
+        r.IntToDate = prev.IntToDate + r.Interest;
+        const TMoney principal = r.Amount - r.Interest;
+        r.PrincToDate = prev.PrincToDate + principal;
+        r.Balance = prev.Balance - principal;
     }
     FFactorsStale = false;
     FBalancesStale = false;
@@ -516,7 +512,7 @@ void TQelTable::SetStartDate(TDate date)
 
 void TQelTable::SetShortDesc(const std::string& text)
 {
-    FSettings.ShortDesc = Utf8Prefix(text, 80);
+    FSettings.ShortDesc = Utf8Prefix(text, kMaxDescriptionLength);
 }
 
 std::string TQelTable::SemiMonthDay1Text() const
@@ -713,7 +709,8 @@ std::size_t TQelTable::InsertInstalments(bool repeat, int every, TDate date, TMo
     // row a step, plus the first.
     const std::int64_t room = kMaxRows - static_cast<std::int64_t>(FRows.size());
     if (repeat && date <= untilDate) {
-        long double span = std::trunc(static_cast<long double>(untilDate) - date);
+        long double span =
+            std::trunc(static_cast<long double>(untilDate.DayNumber()) - date.DayNumber());
         if (byMonths) {
             const TYmd a = DecodeDate(date);
             const TYmd b = DecodeDate(untilDate);
@@ -735,7 +732,7 @@ std::size_t TQelTable::InsertInstalments(bool repeat, int every, TDate date, TMo
                 break;
             d = StepMonths(static_cast<int>(step), preferredDay, d);
         } else {
-            d += static_cast<TDate>(step);
+            d += step;
         }
     }
 
@@ -823,9 +820,9 @@ void TQelTable::SetBalance(std::size_t i, TMoney balance)
     CheckRow(i);
     TInstalment& row = FRows[i];
     if (i > 0) {
-        const TMoney h = SubtractMoney(row.Balance, balance);
-        const TMoney amount = AddMoney(row.Amount, h);
-        const TMoney princToDate = AddMoney(h, row.PrincToDate);
+        const TMoney h = row.Balance - balance;
+        const TMoney amount = row.Amount + h;
+        const TMoney princToDate = h + row.PrincToDate;
         row.Amount = amount;
         row.PrincToDate = princToDate;
     }
@@ -853,7 +850,7 @@ std::size_t TQelTable::ApplyRateChange(TDate date, long double rate)
         if (current == rate)
             return FRows.size();
         // Charge the old rate up to the change on a zero-amount row dated on it.
-        InsertInstalment(k + 1, date, 0, current);
+        InsertInstalment(k + 1, date, TMoney(), current);
         ++k;
     }
     ++k;
@@ -944,7 +941,7 @@ TBalanceAsOf TQelTable::BalanceAsOf(TDate date) const
     } else {
         const TInstalment& p = *(it - 1);
         const std::int32_t days = DaysBetween(date, p.Date);
-        TMoney accrued = 0;
+        TMoney accrued;
         if (days > 0) {
             // The rate of the last entry dated on or before the date; before every entry (a loan
             // date moved earlier than the history's start) the first entry's.
@@ -956,15 +953,14 @@ TBalanceAsOf TQelTable::BalanceAsOf(TDate date) const
                 rate = (r == FIntRates.begin() ? r : r - 1)->NominalRate;
             }
             const long double n = PeriodsPerYearFor(days, date, p.Date);
-            const long double m =
-                FSettings.CompoundFreq == TCompoundFreq::InstalmentFreq ? n : FCompoundPeriods;
+            const long double m = PeriodCompounding(FSettings.CompoundFreq, FCompoundPeriods, n);
             accrued = PeriodInterest(PeriodicRate(rate, m, n), p.Balance);
         }
-        result.Principal = SubtractMoney(p.PrincToDate, accrued);
-        result.Interest = AddMoney(p.IntToDate, accrued);
-        result.Balance = AddMoney(p.Balance, accrued);
+        result.Principal = p.PrincToDate - accrued;
+        result.Interest = p.IntToDate + accrued;
+        result.Balance = p.Balance + accrued;
     }
-    result.Total = AddMoney(result.Principal, result.Interest);
+    result.Total = result.Principal + result.Interest;
     return result;
 }
 

@@ -32,10 +32,10 @@ struct TTableSettings
 /// principal, so that the total paid stays the instalments' sum; it raises the balance.
 struct TBalanceAsOf
 {
-    TMoney Principal = 0; ///< principal to date
-    TMoney Interest = 0;  ///< interest to date
-    TMoney Total = 0;     ///< Principal + Interest
-    TMoney Balance = 0;   ///< balance owed on the date
+    TMoney Principal; ///< principal to date
+    TMoney Interest;  ///< interest to date
+    TMoney Total;     ///< Principal + Interest
+    TMoney Balance;   ///< balance owed on the date
 
     bool operator==(const TBalanceAsOf&) const = default;
 };

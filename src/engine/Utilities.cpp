@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -80,7 +81,7 @@ void RaiseInvalidOperation()
 
 std::int64_t RoundToInt64(long double x)
 {
-    return RoundMoney(x);
+    return RoundMoney(x).Count();
 }
 
 long double CheckedDivide(long double a, long double b)
@@ -115,17 +116,18 @@ TDate EncodeDate(std::int32_t year, std::int32_t month, std::int32_t day)
         day > DaysInMonth(year, month))
         throw EQelError("Invalid date " + std::to_string(year) + "-" + std::to_string(month) + "-" +
                         std::to_string(day));
-    return static_cast<TDate>(
-        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDateEpoch);
+    return TDate(static_cast<double>(
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        kDateEpoch));
 }
 
 TYmd DecodeDate(TDate date)
 {
-    if (!std::isfinite(date))
+    if (!std::isfinite(date.DayNumber()))
         throw EQelError("Invalid date");
     if (date < kMinDate || date >= kMaxDate + 1)
         throw EQelError("Date out of range (before the year 1 or after the year 999999)");
-    return CivilFromDays(static_cast<std::int64_t>(std::floor(date)) + kDateEpoch);
+    return CivilFromDays(static_cast<std::int64_t>(std::floor(date.DayNumber())) + kDateEpoch);
 }
 
 int DayOfDate(TDate date)
@@ -272,6 +274,14 @@ long double EffectiveAnnualRate(long double compoundPerYear, long double nominal
     return CheckFinite((CheckFinite(std::pow(base, compoundPerYear)) - 1) * 100);
 }
 
+void DeriveSetupRates(TTableSetup& setup)
+{
+    const int days = DaysInYearValue(setup.DaysInYr);
+    const long double m = CompoundingPerYear(setup.CompoundFreq, setup.InstalFreq, days);
+    setup.IntFactor = PeriodicRate(setup.NominalRate, m, PeriodsPerYear(setup.InstalFreq, days));
+    setup.EffectiveRate = EffectiveAnnualRate(m, setup.NominalRate);
+}
+
 std::string ApplicationFolder()
 {
     std::error_code ec;
@@ -296,10 +306,8 @@ void SetFormatSettings(const TFormatSettings& settings)
 
 std::string MoneyText(TMoney amount)
 {
-    // Work on the magnitude as unsigned so that the most negative count has one too.
-    const bool negative = amount < 0;
-    std::uint64_t magnitude =
-        negative ? ~static_cast<std::uint64_t>(amount) + 1 : static_cast<std::uint64_t>(amount);
+    const bool negative = amount < TMoney();
+    const std::uint64_t magnitude = MoneyMagnitude(amount);
     std::uint64_t cents = magnitude / 100;
     if (magnitude % 100 >= 50)
         ++cents;
@@ -360,6 +368,17 @@ std::string GeneralText(long double value)
         text = mantissa + "E" + sign + exponent;
     }
     return ReplaceDecimalPoint(std::move(text));
+}
+
+std::string FixedText(long double value, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, value);
+    std::string text(buf);
+    const auto point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, FormatSettings().DecimalSeparator);
+    return text;
 }
 
 std::string FactorText(long double factor)

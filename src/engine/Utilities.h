@@ -8,19 +8,6 @@
 // ---------------------------------------------------------------------------------------------
 // Rounding and checked arithmetic
 
-/// Raises "Invalid floating point operation".
-[[noreturn]] void RaiseInvalidOperation();
-
-/// The x87 store-integer instruction: rounds in the unit's mode, which the program never changes
-/// from nearest-even, in one step. (A C++ cast would switch the unit to truncation and back,
-/// which costs more than the rounding itself.) The caller makes sure the value fits.
-[[nodiscard]] inline std::int64_t StoreRoundedInt64(long double x)
-{
-    std::int64_t result;
-    asm("fistpll %0" : "=m"(result) : "t"(x) : "st");
-    return result;
-}
-
 /// Round to the nearest integer, ties to even (2.5 gives 2, 3.5 gives 4).
 [[nodiscard]] inline long double Round(long double x)
 {
@@ -33,37 +20,6 @@
 /// Round to `decimals` places, ties to even at the last kept place: Round(x * p) / p with
 /// p = 10^decimals built by repeated multiplication.
 [[nodiscard]] long double RoundDecimals(int decimals, long double x);
-
-/// Store a money result: round the count to the nearest ten-thousandth, ties to even. A value
-/// that does not fit the 64-bit count (or is not finite) is an invalid operation.
-[[nodiscard]] inline TMoney RoundMoney(long double count)
-{
-    // Every value from -2^63 to 2^63 - 1 rounds into the count; 2^63 - 0.5, the next value up,
-    // rounds to 2^63, which does not fit. The comparison is false for NaN.
-    if (!(count >= -9223372036854775808.0L && count <= 9223372036854775807.0L))
-        RaiseInvalidOperation();
-    return StoreRoundedInt64(count);
-}
-
-/// Round(a + b) on two money counts. The extended sum of two counts is exact whenever it fits a
-/// count, so it is taken on the integers directly; a sum outside the count is the invalid
-/// operation that rounding it would be.
-[[nodiscard]] inline TMoney AddMoney(TMoney a, TMoney b)
-{
-    TMoney sum;
-    if (__builtin_add_overflow(a, b, &sum))
-        RaiseInvalidOperation();
-    return sum;
-}
-
-/// Round(a - b) on two money counts, exact as AddMoney.
-[[nodiscard]] inline TMoney SubtractMoney(TMoney a, TMoney b)
-{
-    TMoney difference;
-    if (__builtin_sub_overflow(a, b, &difference))
-        RaiseInvalidOperation();
-    return difference;
-}
 
 /// a / b, raising "Floating point division by zero" for b = 0 and the overflow or invalid
 /// operation error when the quotient is not finite.
@@ -93,9 +49,9 @@ long double CheckFinite(long double x);
 /// Day 0 of the date scale, 30 December 1899, in days from the civil epoch.
 inline constexpr std::int64_t kDateEpoch = DaysFromCivil(1899, 12, 30);
 /// The earliest date accepted: 1 January of year 1.
-inline constexpr TDate kMinDate = static_cast<TDate>(DaysFromCivil(1, 1, 1) - kDateEpoch);
+inline constexpr TDate kMinDate{static_cast<double>(DaysFromCivil(1, 1, 1) - kDateEpoch)};
 /// The latest date accepted: 31 December 999999.
-inline constexpr TDate kMaxDate = static_cast<TDate>(DaysFromCivil(999999, 12, 31) - kDateEpoch);
+inline constexpr TDate kMaxDate{static_cast<double>(DaysFromCivil(999999, 12, 31) - kDateEpoch)};
 
 /// A calendar date.
 struct TYmd
@@ -151,6 +107,32 @@ struct TYmd
     return PeriodsPerYear(static_cast<int>(freq), daysInYear);
 }
 
+/// The frequency compounding follows: the instalment frequency for "Installment frequency"
+/// (each period compounds once over its own length), else the compounding frequency itself.
+[[nodiscard]] constexpr TCompoundFreq EffectiveCompounding(TCompoundFreq compound,
+                                                           TInstalFreq instal)
+{
+    return compound == TCompoundFreq::InstalmentFreq ? static_cast<TCompoundFreq>(instal)
+                                                     : compound;
+}
+
+/// Compounding periods a year that apply to one period of a schedule, a period being one n-th of
+/// a year: n itself for "Installment frequency" (each period compounds once over its own
+/// length, so a period of uneven length compounds by its own count), else `perYear`, the
+/// periods of the fixed compounding frequency.
+[[nodiscard]] constexpr long double PeriodCompounding(TCompoundFreq compound, long double perYear,
+                                                      long double periodsPerYear)
+{
+    return compound == TCompoundFreq::InstalmentFreq ? periodsPerYear : perYear;
+}
+
+/// Compounding periods a year of a setup: the periods of its effective compounding frequency.
+[[nodiscard]] inline long double CompoundingPerYear(TCompoundFreq compound, TInstalFreq instal,
+                                                    int daysInYear)
+{
+    return PeriodsPerYear(EffectiveCompounding(compound, instal), daysInYear);
+}
+
 /// Number of instalments of a duration: the duration itself for "Installments", else the years
 /// (months / 12) times the periods a year, rounded ties to even.
 [[nodiscard]] std::int64_t InstalmentCount(TDurationType durationType, TInstalFreq freq,
@@ -165,6 +147,10 @@ struct TYmd
 
 /// Effective annual rate in percent: ((1 + rate/100/m)^m - 1) * 100.
 [[nodiscard]] long double EffectiveAnnualRate(long double compoundPerYear, long double nominalRate);
+
+/// Derives a setup's interest factor of one regular period and its effective annual rate from
+/// its nominal rate, compounding, instalment frequency and day count, as the setup dialog does.
+void DeriveSetupRates(TTableSetup& setup);
 
 /// The folder of the running program, with a trailing separator.
 [[nodiscard]] std::string ApplicationFolder();
@@ -195,6 +181,9 @@ void SetFormatSettings(const TFormatSettings& settings);
 /// The general number format: shortest form with at most 15 significant digits, no thousands
 /// separator, the locale's decimal separator; exponents as "1E-5".
 [[nodiscard]] std::string GeneralText(long double value);
+/// A number with a fixed count of decimals (rounded from the extended value, never through
+/// double), no thousands separator and the locale's decimal separator: "1234.50".
+[[nodiscard]] std::string FixedText(long double value, int decimals);
 /// An interest factor (a fraction) as a percentage: factor * 100 in the general format followed
 /// by "%" (0.00833… gives "0.833333333333333%").
 [[nodiscard]] std::string FactorText(long double factor);

@@ -67,9 +67,10 @@ QDoubleSpinBox* AmountEdit(QWidget* parent, const char* name, const char* help)
     return edit;
 }
 
+// The spin box holds a double: the amount becomes money here, at the widget's edge.
 TMoney AmountValue(double value)
 {
-    return UnitsToMoney(RoundDecimals(2, static_cast<long double>(value)));
+    return MoneyFromUnits(RoundDecimals(2, static_cast<long double>(value)));
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption)

@@ -80,7 +80,7 @@ std::optional<TCsvOptionsRefusal> TCSVOptionsModel::Check(TCsvOptionsPage page) 
                                       TCsvOptionsField::InterestCategory};
         break;
     case TCsvOptionsPage::PMI:
-        if (e.PMIAmount <= 0)
+        if (e.PMIAmount <= TMoney())
             break;
         if (e.PMILastPmtNo == 0)
             return TCsvOptionsRefusal{"Last payment number is missing!",
@@ -89,12 +89,12 @@ std::optional<TCsvOptionsRefusal> TCSVOptionsModel::Check(TCsvOptionsPage page) 
             return TCsvOptionsRefusal{"Missing category name!", TCsvOptionsField::PMICategory};
         break;
     case TCsvOptionsPage::Tax:
-        if (e.Tax.Amount > 0 && Blank(e.Tax.Name))
+        if (e.Tax.Amount > TMoney() && Blank(e.Tax.Name))
             return TCsvOptionsRefusal{"Missing " + KindName(e.Tax) + " name.",
                                       TCsvOptionsField::TaxName};
         break;
     case TCsvOptionsPage::Insurance:
-        if (e.Insurance.Amount > 0 && Blank(e.Insurance.Name))
+        if (e.Insurance.Amount > TMoney() && Blank(e.Insurance.Name))
             return TCsvOptionsRefusal{"Missing " + KindName(e.Insurance) + " name!",
                                       TCsvOptionsField::InsName};
         break;

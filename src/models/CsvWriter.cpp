@@ -154,10 +154,10 @@ void WriteTransactions(TOutputBuffer& out, const TExportInput& in)
         part("", a.InterestCategory, a.InterestPayee, r.Interest);
         if (!a.Mortgage)
             return;
-        if (a.PMIAmount > 0 && index <= std::size_t(std::max(a.PMILastPmtNo, 0)))
+        if (a.PMIAmount > TMoney() && index <= std::size_t(std::max(a.PMILastPmtNo, 0)))
             part("", a.PMICategory, a.PMIPayee, a.PMIAmount);
         for (const TAccountingCharge* charge : {&a.Tax, &a.Insurance}) {
-            if (charge->Amount <= 0)
+            if (charge->Amount <= TMoney())
                 continue;
             if (charge->ToAccount)
                 part(charge->Name, "", "", charge->Amount);

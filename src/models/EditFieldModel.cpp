@@ -18,20 +18,10 @@ int ClampEditCount(int count)
     return std::clamp(count, kMinEditCount, kMaxEditCount);
 }
 
-TMoney UnitsToMoney(long double units)
-{
-    return RoundMoney(units * 10000.0L);
-}
-
-long double MoneyToUnits(TMoney money)
-{
-    return static_cast<long double>(money) / 10000.0L;
-}
-
 std::string MoneyFieldText(long double units)
 {
-    const TMoney money = UnitsToMoney(units);
-    if (money >= 0)
+    const TMoney money = MoneyFromUnits(units);
+    if (money >= TMoney())
         return MoneyText(money);
     std::string text(1, '(');
     text += MoneyText(-money);

@@ -3,8 +3,8 @@
 #include "engine/QelTypes.h"
 
 /// Rules shared by the fields of the editing dialogs: money fields hold currency units and give
-/// the table ten-thousandths; rate fields hold a nominal annual rate in percent from 0 to 100;
-/// count fields hold whole numbers from 1 to 100.
+/// the table ten-thousandths (MoneyFromUnits, MoneyToUnits); rate fields hold a nominal annual rate
+/// in percent from 0 to 100; count fields hold whole numbers from 1 to 100.
 
 inline constexpr long double kMinEditRate = 0;
 inline constexpr long double kMaxEditRate = 100;
@@ -15,10 +15,6 @@ inline constexpr int kMaxEditCount = 100;
 [[nodiscard]] long double ClampEditRate(long double percent);
 /// A count brought to the nearer bound of 1 ... 100.
 [[nodiscard]] int ClampEditCount(int count);
-/// Currency units as the table's ten-thousandths, rounded half to even.
-[[nodiscard]] TMoney UnitsToMoney(long double units);
-/// The table's ten-thousandths as currency units.
-[[nodiscard]] long double MoneyToUnits(TMoney money);
 /// A money field's text: thousands separators, two decimals, negatives in parentheses
 /// (",0.00;(,0.00)"), with the separators of the format settings.
 [[nodiscard]] std::string MoneyFieldText(long double units);

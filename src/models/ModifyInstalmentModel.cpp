@@ -58,7 +58,7 @@ TModifyInstalmentModel::Apply(TQelTable& table, const TRowIntervals& selection) 
     TResult result;
     const auto first = std::size_t(selection.front().first);
     result.RecalcFrom = first;
-    const TMoney amount = UnitsToMoney(FAmount);
+    const TMoney amount = MoneyFromUnits(FAmount);
     for (const auto& [low, high] : selection) {
         for (int row = low; row <= high; ++row) {
             if (FChangeAmount) {

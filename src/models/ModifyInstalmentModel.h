@@ -60,10 +60,10 @@ public:
 
 private:
     int FSelCount = 0;
-    TDate FDate = 0;
+    TDate FDate;
     long double FAmount = 0;
     long double FRate = 0;
-    TDate FLoanDate = 0;
+    TDate FLoanDate;
     bool FDateChanged = false;
     bool FChangeAmount = false;
     bool FChangeRate = false;

@@ -137,6 +137,6 @@ std::size_t TNewInstalmentModel::Apply(TQelTable& table)
 {
     UntilStep();
     return table.InsertInstalments(FRepeat, ClampEditCount(FEveryCount), FDate,
-                                   UnitsToMoney(FAmount), FRate, FEveryType, FUntilDate,
+                                   MoneyFromUnits(FAmount), FRate, FEveryType, FUntilDate,
                                    FPreferredDay);
 }

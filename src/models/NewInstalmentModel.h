@@ -74,7 +74,7 @@ private:
     void DateChangeStep();
     void UntilStep();
 
-    TDate FDate = 0;
+    TDate FDate;
     long double FAmount = 0;
     long double FRate = 0;
     bool FRepeat = false;
@@ -83,7 +83,7 @@ private:
     int FDurationCount = 1;
     TDurationUnit FDurationType = TDurationUnit::Months;
     bool FUseFor = true;
-    TDate FUntilDate = 0;
+    TDate FUntilDate;
     bool FMonthEnd = false;
     bool FMonthEndEnabled = false;
     int FPreferredDay = 1;

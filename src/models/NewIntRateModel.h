@@ -34,7 +34,7 @@ public:
 
 private:
     long double FRate = 0;
-    TDate FDate = 0;
-    TDate FMinDate = 0;
-    TDate FMaxDate = 0;
+    TDate FDate;
+    TDate FMinDate;
+    TDate FMaxDate;
 };

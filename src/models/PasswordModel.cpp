@@ -26,7 +26,7 @@ bool TPasswordModel::Apply(TQelTable& table) const
 {
     // Compared as stored: a longer text whose first 8 characters are the password changes
     // nothing.
-    if (Utf8Prefix(FNew, 8) == table.GetPassword())
+    if (Utf8Prefix(FNew, kMaxPasswordLength) == table.GetPassword())
         return false;
     table.SetPassword(FNew);
     return true;

@@ -8,6 +8,6 @@ TSetBalanceModel::TSetBalanceModel(const TQelTable& table, std::size_t row)
 
 void TSetBalanceModel::Apply(TQelTable& table) const
 {
-    table.SetBalance(FRow, UnitsToMoney(FBalance));
+    table.SetBalance(FRow, MoneyFromUnits(FBalance));
     table.Recalculate(FRow + 1);
 }

@@ -15,7 +15,6 @@ constexpr long double kMinNominalRate = 0;
 constexpr long double kMaxNominalRate = 999;
 constexpr long double kMinDuration = 1;
 constexpr long double kMaxDuration = 10000;
-constexpr std::size_t kMaxShortDescLength = 80;
 
 /// Daily, weekly and bi-weekly periods are counted in days: their interest depends on the days
 /// in a year, and a constant factor for whole and half months makes no sense for them.
@@ -50,7 +49,7 @@ std::string ShortDescField(const std::string& text)
     std::size_t characters = 0;
     for (std::size_t i = 0; i < upper.size(); ++i) {
         const auto byte = static_cast<unsigned char>(upper[i]);
-        if ((byte & 0xC0) != 0x80 && ++characters > kMaxShortDescLength) {
+        if ((byte & 0xC0) != 0x80 && ++characters > kMaxDescriptionLength) {
             upper.resize(i);
             break;
         }
@@ -71,22 +70,10 @@ std::string MoneyCountText(TMoney count, bool parentheses)
 
 std::string MoneyFieldText(long double value, bool parentheses)
 {
-    const long double count = value * 10000;
+    const long double count = value * kMoneyScale;
     if (!(std::fabs(count) < 9.2e18L))
         return GeneralText(value);
     return MoneyCountText(RoundMoney(count), parentheses);
-}
-
-/// A number with a fixed count of decimals and the format settings' decimal separator.
-std::string FixedText(long double value, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, value);
-    std::string text(buf);
-    const auto point = text.find('.');
-    if (point != std::string::npos)
-        text.replace(point, 1, FormatSettings().DecimalSeparator);
-    return text;
 }
 
 const char* YesNo(bool value)
@@ -112,7 +99,7 @@ long double TSetupModel::InstalmentsPerYear() const
 
 long double TSetupModel::CompoundingsPerYear() const
 {
-    return PeriodsPerYear(EffectiveCompounding(FCompoundFreq), DaysInYearValue(FDaysInYr));
+    return CompoundingPerYear(FCompoundFreq, FInstalFreq, DaysInYearValue(FDaysInYr));
 }
 
 std::int64_t TSetupModel::InstalmentCountNow() const
@@ -120,14 +107,9 @@ std::int64_t TSetupModel::InstalmentCountNow() const
     return InstalmentCount(FDurationType, FInstalFreq, DaysInYearValue(FDaysInYr), FDuration);
 }
 
-TCompoundFreq TSetupModel::EffectiveCompounding(TCompoundFreq freq) const
-{
-    return freq == TCompoundFreq::InstalmentFreq ? static_cast<TCompoundFreq>(FInstalFreq) : freq;
-}
-
 bool TSetupModel::DayCountedFrequency() const
 {
-    const auto compounding = EffectiveCompounding(FCompoundFreq);
+    const auto compounding = EffectiveCompounding(FCompoundFreq, FInstalFreq);
     return DayCounted(FInstalFreq) || compounding == TCompoundFreq::Daily ||
            compounding == TCompoundFreq::Weekly || compounding == TCompoundFreq::BiWeekly;
 }
@@ -169,10 +151,10 @@ void TSetupModel::ChangeAmortType(TAmortType kind)
     if (FLastAmortType == kind)
         return;
     FLastAmortType = kind;
-    const TCompoundFreq before = EffectiveCompounding(FCompoundFreq);
+    const TCompoundFreq before = EffectiveCompounding(FCompoundFreq, FInstalFreq);
     ApplyAmortType();
     UpdateEffectiveRate();
-    if (EffectiveCompounding(FCompoundFreq) != before) {
+    if (EffectiveCompounding(FCompoundFreq, FInstalFreq) != before) {
         UpdateIntFactor();
         SetNeedsCompute(true);
     }
@@ -210,7 +192,8 @@ void TSetupModel::ChangeCompoundFreq(TCompoundFreq freq)
         return;
     FLastCompoundFreq = freq;
     // "Installment frequency" and the explicit frequency equal to it compound alike.
-    if (!last || EffectiveCompounding(*last) != EffectiveCompounding(freq)) {
+    if (!last ||
+        EffectiveCompounding(*last, FInstalFreq) != EffectiveCompounding(freq, FInstalFreq)) {
         UpdateEffectiveRate();
         UpdateIntFactor();
         SetNeedsCompute(true);
@@ -462,14 +445,15 @@ void TSetupModel::UpdateIntFactor()
 void TSetupModel::UpdateTotals()
 {
     const auto n = static_cast<long double>(InstalmentCountNow());
-    const TMoney principal = RoundMoney((FPV - FFV) * 10000);
-    const TMoney total = RoundMoney(RoundDecimals(2, n * FInstalAmt) * 10000);
-    TMoney interest = 0;
-    if (__builtin_sub_overflow(total, principal, &interest))
+    const TMoney principal = MoneyFromUnits(FPV - FFV);
+    const TMoney total = MoneyFromUnits(RoundDecimals(2, n * FInstalAmt));
+    // An interest beyond the count is an overflow here, not the sum's invalid operation.
+    std::int64_t interest = 0;
+    if (__builtin_sub_overflow(total.Count(), principal.Count(), &interest))
         throw EMathError(kOverflow);
     FPrincipal = principal;
     FTotal = total;
-    FInterest = interest;
+    FInterest = TMoney(interest);
 }
 
 void TSetupModel::SetNeedsCompute(bool needsCompute)
@@ -490,7 +474,7 @@ bool TSetupModel::ComputeUnknown()
     const auto n = static_cast<long double>(InstalmentCountNow());
     // A money result must also fit a money count before it may be written.
     const auto money = [](long double value) {
-        static_cast<void>(RoundMoney(value * 10000));
+        static_cast<void>(MoneyFromUnits(value));
         return value;
     };
     switch (FUnknownValue) {
@@ -517,7 +501,7 @@ bool TSetupModel::SolveNominalRate()
 {
     const auto n = static_cast<long double>(InstalmentCountNow());
     // Without a first cash flow the rate search has nothing to discount: a cent stands in.
-    const long double pv = Round(FPV * 10000) == 0 ? 0.01L : FPV;
+    const long double pv = Round(FPV * kMoneyScale) == 0 ? 0.01L : FPV;
     const long double h = ::InterestRate(n, -FInstalAmt, pv, -FFV);
     // The nominal rate whose interest factor is h: the inverse of the periodic rate.
     const long double m = CompoundingsPerYear();
@@ -536,9 +520,10 @@ bool TSetupModel::SolveDuration()
     // balance is to grow) never reach the future value.
     bool finite = false;
     if (FPV >= FFV)
-        finite = Round(RoundDecimals(2, FPV * FIntFactor) * 10000) < Round(FInstalAmt * 10000);
+        finite = Round(RoundDecimals(2, FPV * FIntFactor) * kMoneyScale) <
+                 Round(FInstalAmt * kMoneyScale);
     else
-        finite = Round(FInstalAmt * 10000) < 0;
+        finite = Round(FInstalAmt * kMoneyScale) < 0;
     if (!finite) {
         SetNeedsCompute(true);
         FPrompter.ShowMessage(kInfiniteDurationMessage, TMessageType::Warning, TMessageButtons::OK);
@@ -713,9 +698,9 @@ void TSetupModel::GetSetup(TTableSetup& setup) const
 {
     setup.ShortDesc = FShortDesc;
     setup.AmortType = FAmortType;
-    setup.PV = RoundMoney(FPV * 10000);
-    setup.FV = RoundMoney(FFV * 10000);
-    setup.InstalAmt = RoundMoney(FInstalAmt * 10000);
+    setup.PV = MoneyFromUnits(FPV);
+    setup.FV = MoneyFromUnits(FFV);
+    setup.InstalAmt = MoneyFromUnits(FInstalAmt);
     setup.StartDate = FStartDate;
     setup.NominalRate = FNominalRate;
     setup.CompoundFreq = FCompoundFreq;

@@ -285,7 +285,6 @@ public:
 
 private:
     void ApplyInstalFreqRules();
-    [[nodiscard]] TCompoundFreq EffectiveCompounding(TCompoundFreq freq) const;
     [[nodiscard]] bool DayCountedFrequency() const;
     [[nodiscard]] bool SolveNominalRate();
     [[nodiscard]] bool SolveDuration();
@@ -305,9 +304,9 @@ private:
     long double FDuration = 3;
     TDurationType FDurationType = TDurationType::Years;
     TUnknownValue FUnknownValue = TUnknownValue::InstalmentAmount;
-    TDate FStartDate = 0;
-    TDate FFirstDueDate = 0;
-    TDate FSecondDueDate = 0;
+    TDate FStartDate;
+    TDate FFirstDueDate;
+    TDate FSecondDueDate;
     bool FFirstUserSet = false;
     bool FSecondUserSet = false;
     bool FConstantInt = false;
@@ -320,9 +319,9 @@ private:
 
     long double FEffectiveRate = 0;
     long double FIntFactor = 0;
-    TMoney FPrincipal = 0;
-    TMoney FInterest = 0;
-    TMoney FTotal = 0;
+    TMoney FPrincipal;
+    TMoney FInterest;
+    TMoney FTotal;
     bool FNeedsCompute = true;
 
     // The selection each list handled last: a handler acts only on a real change, and the first

@@ -459,7 +459,7 @@ bool TTableDocument::EditProperties(const TTableSetupOptionsModel& model)
     const TTableOptions& v = model.Values();
     // The present value and the start date live in row 0; every other setting but the kind
     // enters the figures from row 1 on, as does a recalculation the table already needed.
-    const bool rowZero = (t.Count() > 0 && UnitsToMoney(v.PresentValue) != t.PV()) ||
+    const bool rowZero = (t.Count() > 0 && MoneyFromUnits(v.PresentValue) != t.PV()) ||
                          v.StartDate != before.StartDate;
     const bool figures =
         t.NeedsRecalc() || v.CompoundFreq != before.CompoundFreq || v.DaysInYr != before.DaysInYr ||

@@ -167,7 +167,7 @@ std::optional<std::string> TTableSetupOptionsModel::Validate() const
 TTableSetupOptionsModel::TResult TTableSetupOptionsModel::Apply(TQelTable& table) const
 {
     const TTableOptions before = FromTable(table);
-    const TMoney pv = UnitsToMoney(FValues.PresentValue);
+    const TMoney pv = MoneyFromUnits(FValues.PresentValue);
     const bool differs =
         before.AmortType != FValues.AmortType || before.CompoundFreq != FValues.CompoundFreq ||
         before.DaysInYr != FValues.DaysInYr || table.PV() != pv ||

@@ -13,7 +13,7 @@ struct TTableOptions
     TCompoundFreq CompoundFreq = TCompoundFreq::Monthly;
     TDaysInYear DaysInYr = TDaysInYear::Days365;
     long double PresentValue = 0; ///< currency units
-    TDate StartDate = 0;
+    TDate StartDate;
     bool ConstantInt = false;
     int MonthEndDay = 31; ///< 28 ... 31
     int SemiMonthDay1 = 1;

@@ -27,12 +27,12 @@ struct TTableSummary
     /// False for a table without rows (not attached yet): the row figures below are then 0 and
     /// their texts empty.
     bool HasRows = false;
-    TMoney PresentValue = 0; ///< row 0's balance
-    TMoney FutureValue = 0;  ///< the last row's balance
-    TMoney Principal = 0;    ///< principal to date of the last row
-    TMoney Interest = 0;     ///< interest to date of the last row
-    TMoney Total = 0;        ///< Principal + Interest
-    TDate StartDate = 0;     ///< row 0's date
+    TMoney PresentValue{}; ///< row 0's balance
+    TMoney FutureValue{};  ///< the last row's balance
+    TMoney Principal{};    ///< principal to date of the last row
+    TMoney Interest{};     ///< interest to date of the last row
+    TMoney Total{};        ///< Principal + Interest
+    TDate StartDate{};     ///< row 0's date
     /// The dates of row 1 and of the last row; nothing for a table without instalments.
     std::optional<TDate> FirstInstalDate;
     std::optional<TDate> LastInstalDate;

@@ -73,9 +73,8 @@ std::vector<std::string> NoteLines(const std::string& text)
 
 std::string MoneyNumberText(TMoney amount)
 {
-    const bool negative = amount < 0;
-    const std::uint64_t magnitude =
-        negative ? ~static_cast<std::uint64_t>(amount) + 1 : static_cast<std::uint64_t>(amount);
+    const bool negative = amount < TMoney();
+    const std::uint64_t magnitude = MoneyMagnitude(amount);
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, magnitude / 10000);
     std::string text;

@@ -33,7 +33,7 @@ inline constexpr std::array<const char*, 12> kScheduleCaptions = {
 /// as a transfer into an account, or as an expense in a category with its payee.
 struct TAccountingCharge
 {
-    TMoney Amount = 0; ///< paid with every instalment; 0 books nothing
+    TMoney Amount; ///< paid with every instalment; 0 books nothing
     bool ToAccount = true;
     std::string Name;  ///< the account or the category
     std::string Payee; ///< only with a category
@@ -59,7 +59,7 @@ struct TAccountingOptions
     /// number of instalments of the table.
     std::string Description = kLoanDescription;
     /// Mortgage only: the premium is paid with the instalments numbered 1 to PMILastPmtNo.
-    TMoney PMIAmount = 0;
+    TMoney PMIAmount;
     int PMILastPmtNo = 0;
     std::string PMICategory;
     std::string PMIPayee;

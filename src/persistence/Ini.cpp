@@ -322,7 +322,7 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 void TIniFile::WriteFloat(std::string_view section, std::string_view key, long double value)
 {
-    WriteString(section, key, GeneralText(static_cast<double>(value)));
+    WriteString(section, key, GeneralText(value));
 }
 
 std::string TIniFile::Text() const

@@ -26,7 +26,8 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 constexpr std::size_t kPasswordSize = 32;
-constexpr std::size_t kTitleBytes = 80;
+// A title of the longest description is as many bytes in Windows-1252.
+constexpr std::size_t kTitleBytes = kMaxDescriptionLength;
 constexpr std::size_t kOldHeaderSize = 186;
 constexpr std::size_t kOldRecordSize = 43;
 constexpr std::size_t kCumulSize = 6;
@@ -59,7 +60,7 @@ template <typename T> void Store(unsigned char* p, T value)
     std::memcpy(p, &value, sizeof(T));
 }
 
-bool ValidDate(double date)
+bool ValidDate(TDate date)
 {
     return date >= kMinDate && date <= kMaxDate; // false for NaN
 }
@@ -255,7 +256,7 @@ private:
             if (p == nullptr)
                 EndsEarly("interest rate " + std::to_string(i));
             TIntRateRec rec;
-            rec.Date = Load<double>(p);
+            rec.Date = TDate(Load<double>(p));
             if (!ValidDate(rec.Date))
                 Damaged("Interest rate " + std::to_string(i) + " has an impossible date");
             if (!DecodeExtended(p + 8, rec.NominalRate))
@@ -297,13 +298,13 @@ private:
     TInstalmentRec DecodeRow(const unsigned char* p, std::int32_t i) const
     {
         TInstalmentRec rec;
-        rec.Date = Load<double>(p);
+        rec.Date = TDate(Load<double>(p));
         rec.Days = Load<std::int32_t>(p + 8);
-        rec.Interest = Load<TMoney>(p + 16);
-        rec.Amount = Load<TMoney>(p + 24);
-        rec.IntToDate = Load<TMoney>(p + 32);
-        rec.PrincToDate = Load<TMoney>(p + 40);
-        rec.Balance = Load<TMoney>(p + 48);
+        rec.Interest = TMoney(Load<std::int64_t>(p + 16));
+        rec.Amount = TMoney(Load<std::int64_t>(p + 24));
+        rec.IntToDate = TMoney(Load<std::int64_t>(p + 32));
+        rec.PrincToDate = TMoney(Load<std::int64_t>(p + 40));
+        rec.Balance = TMoney(Load<std::int64_t>(p + 48));
         if (!ValidDate(rec.Date))
             Damaged("Row " + std::to_string(i) + " has an impossible date");
         if (!DecodeExtended(p + 56, rec.NominalRate))
@@ -439,14 +440,14 @@ void TReader::ReadOldFormat(TQelTable& table)
 
     // Old dates count days from 1 January of year 1.
     const auto date = [this](const unsigned char* record, int i) {
-        const double value = Load<double>(record + 2) - kOldDateOffset;
+        const TDate value(Load<double>(record + 2) - kOldDateOffset);
         if (!ValidDate(value))
             Damaged("Record " + std::to_string(i) + " has an impossible date");
         return value;
     };
     const auto money = [this](long double units, const std::string& what) {
         try {
-            return RoundMoney(units * 10000);
+            return MoneyFromUnits(units);
         } catch (const EMathError&) {
             Damaged(what + " is not a valid amount");
         }
@@ -553,13 +554,13 @@ template <typename LengthType> void PutText(TOutput& out, const std::string& tex
 void EncodeRow(const TInstalment& row, unsigned char* p)
 {
     std::memset(p, 0, kRowRecordSize);
-    Store(p, row.Date);
+    Store(p, row.Date.DayNumber());
     Store(p + 8, row.Days);
-    Store(p + 16, row.Interest);
-    Store(p + 24, row.Amount);
-    Store(p + 32, row.IntToDate);
-    Store(p + 40, row.PrincToDate);
-    Store(p + 48, row.Balance);
+    Store(p + 16, row.Interest.Count());
+    Store(p + 24, row.Amount.Count());
+    Store(p + 32, row.IntToDate.Count());
+    Store(p + 40, row.PrincToDate.Count());
+    Store(p + 48, row.Balance.Count());
     EncodeExtended(row.NominalRate, p + 56);
     EncodeExtended(row.IntFactor, p + 72);
 }
@@ -618,7 +619,7 @@ void WriteDocument(const TQelDocument& doc, TOutput& out)
                             " holds a date or rate that cannot be saved");
         unsigned char* p = out.Reserve(kRateRecordSize);
         std::memset(p, 0, kRateRecordSize);
-        Store(p, rates[i].Date);
+        Store(p, rates[i].Date.DayNumber());
         EncodeExtended(rates[i].NominalRate, p + 8);
     }
 
@@ -672,7 +673,7 @@ void UnscrambleBytes(unsigned char* buf, std::size_t n)
 
 TEncodedPassword EncodePassword(const std::string& password)
 {
-    const std::string codes = Utf8ToCp1252(Utf8Prefix(password, 8));
+    const std::string codes = Utf8ToCp1252(Utf8Prefix(password, kMaxPasswordLength));
     TEncodedPassword out{};
     for (std::size_t k = 0, j = 0; k < 8; ++k, j += 4) {
         int c = k < codes.size() ? static_cast<unsigned char>(codes[k]) : 0;

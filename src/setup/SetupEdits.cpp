@@ -51,13 +51,6 @@ QString EditText(QString text)
     return text;
 }
 
-QString FixedText(long double value, int decimals)
-{
-    QString text = QString::number(static_cast<double>(value), 'f', decimals);
-    text.replace(QLatin1Char('.'), DecimalSeparator());
-    return text;
-}
-
 } // namespace
 
 long double FieldValue(const QString& text)
@@ -128,7 +121,7 @@ void TSpinEdit::SetText(const QString& text)
 void TSpinEdit::Step(long double delta)
 {
     const long double value = std::clamp(Value() + delta, FMinimum, FMaximum);
-    lineEdit()->setText(FixedText(value, FDecimals));
+    lineEdit()->setText(QString::fromStdString(FixedText(value, FDecimals)));
     emit ValueEdited(value);
 }
 

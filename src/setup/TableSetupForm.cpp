@@ -298,7 +298,7 @@ void TfmTableSetup::BuildAmortDetailsPage()
 
     edShortDesc = new QLineEdit(page);
     edShortDesc->setObjectName(QStringLiteral("edShortDesc"));
-    edShortDesc->setMaxLength(80);
+    edShortDesc->setMaxLength(static_cast<int>(kMaxDescriptionLength));
     Help(edShortDesc, 1005,
          QStringLiteral("A name for the loan, in capitals, at most 80 characters."));
     cbAmortType = List("cbAmortType", page);
@@ -698,10 +698,7 @@ void TfmTableSetup::UpdateControls()
     const auto money = [](TNumericEdit* edit, const std::string& shown, long double value) {
         if (edit->hasFocus()) {
             if (RoundDecimals(2, edit->Value()) != value)
-                edit->setText(
-                    QString::number(static_cast<double>(value), 'f', 2)
-                        .replace(QLatin1Char('.'),
-                                 QString::fromStdString(FormatSettings().DecimalSeparator)));
+                edit->setText(QString::fromStdString(FixedText(value, 2)));
             return;
         }
         edit->setText(QString::fromStdString(shown));

@@ -44,5 +44,5 @@ private:
     void bbOKClick();
 
     TNewInstalmentModel FModel;
-    TDate FLoanDate = 0;
+    TDate FLoanDate;
 };

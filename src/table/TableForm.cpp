@@ -256,7 +256,7 @@ void TfmTable::BuildSummaryPage()
     form->setLabelAlignment(Qt::AlignRight);
     edShortDesc = new QLineEdit(gbSummary);
     edShortDesc->setObjectName(QStringLiteral("edShortDesc"));
-    edShortDesc->setMaxLength(80);
+    edShortDesc->setMaxLength(static_cast<int>(kMaxDescriptionLength));
     edShortDesc->setMinimumWidth(320);
     edShortDesc->setWhatsThis(
         QStringLiteral("A short description of the table, in capitals, of at most 80 characters."));
@@ -875,7 +875,7 @@ void TfmTable::edShortDescChange(const QString& text)
     std::string value = text.toStdString();
     if (!IsCp1252Text(value))
         value = Cp1252ToUtf8(Utf8ToCp1252(value));
-    value = Utf8Prefix(UpperCaseCp1252(value), 80);
+    value = Utf8Prefix(UpperCaseCp1252(value), kMaxDescriptionLength);
     const QString shown = Q(value);
     if (shown != text) {
         const int cursor = edShortDesc->cursorPosition();

@@ -10,12 +10,12 @@ const QDate kDateBase(1899, 12, 30);
 
 QDate ToQDate(TDate date)
 {
-    return kDateBase.addDays(static_cast<qint64>(date));
+    return kDateBase.addDays(static_cast<qint64>(date.DayNumber()));
 }
 
 TDate FromQDate(const QDate& date)
 {
-    return static_cast<TDate>(kDateBase.daysTo(date));
+    return TDate(static_cast<double>(kDateBase.daysTo(date)));
 }
 
 TDatePicker::TDatePicker(QWidget* parent) : QDateEdit(parent)

@@ -317,7 +317,7 @@ TEST_F(HostileFilesTest, ALengthBeyondWhatATableHoldsIsRefusedBeforeReading)
 // reader accepts the file (it stores what a table may hold), and the accumulations refuse it.
 TEST_F(HostileFilesTest, SumsBeyondMoneyAreRefusedWithTheReason)
 {
-    const TMoney amount = 4611686018427387900; // 461,168,601,842,738.79 in ten-thousandths
+    const TMoney amount{4611686018427387900}; // 461,168,601,842,738.79 in ten-thousandths
     TQelDocument doc;
     TTableSettings settings;
     settings.InstalFreq = TInstalFreq::Monthly;

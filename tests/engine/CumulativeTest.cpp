@@ -34,7 +34,7 @@ TQelTable MonthlyLoan(TDate start, int count)
 /// Interest and principal of rows first..last.
 std::pair<TMoney, TMoney> RowSums(const TQelTable& t, std::size_t first, std::size_t last)
 {
-    TMoney interest = 0, principal = 0;
+    TMoney interest = TMoney(), principal = TMoney();
     for (std::size_t i = first; i <= last; ++i) {
         interest += t.GetInterest(i);
         principal += t.GetPrincipal(i);
@@ -189,7 +189,7 @@ TEST(Accumulations, SkippedMonthsAndDegenerateRanges)
 TEST(Accumulations, TheFinalPrincipalIsWhatTheLoanLostAfterEdits)
 {
     TQelTable table = MonthlyLoan(Ymd(2021, 1, 1), 36);
-    table.SetAmount(5, Money(2000));
+    table.SetAmount(5, MoneyFromUnits(2000));
     table.MarkStale(5);
     (void)table.ApplyRateChange(Ymd(2022, 3, 20), 14);
     table.Recalculate(5);
@@ -210,7 +210,7 @@ TEST(Accumulations, AgreeWithSumsByDateOnRandomTables)
         TDate date = table.GetDate(1);
         for (int i = 0; i < 40; ++i) {
             date += gap(rng);
-            table.InsertInstalment(table.Count(), date, amount(rng) * 100, 10);
+            table.InsertInstalment(table.Count(), date, TMoney(amount(rng) * 100), 10);
         }
         table.Recalculate(1);
         const std::size_t first = std::uniform_int_distribution<std::size_t>(0, 20)(rng);
@@ -223,7 +223,7 @@ TEST(Accumulations, AgreeWithSumsByDateOnRandomTables)
         std::size_t calendarLines = 0;
         for (std::size_t i = 0; i < all.Count(); ++i) {
             const TCumulative& line = all.Items(i);
-            TMoney interest = 0, principal = 0;
+            TMoney interest = TMoney(), principal = TMoney();
             for (std::size_t r = first; r <= last; ++r)
                 if (table.GetDate(r) >= line.StartDate && table.GetDate(r) <= line.EndDate) {
                     interest += table.GetInterest(r);
@@ -249,7 +249,7 @@ TEST(Accumulations, AgreeWithSumsByDateOnRandomTables)
         // One line per period that holds a row: count the distinct periods of each kind.
         std::size_t periods = 0;
         for (int months : {1, 3, 6, 12}) {
-            TDate end = -1e18;
+            TDate end = TDate(-1e18);
             for (std::size_t r = first; r <= last; ++r)
                 if (table.GetDate(r) > end) {
                     ++periods;

@@ -13,7 +13,7 @@ struct RowFigures
     std::size_t index;
     TYmd date;
     std::int32_t days;
-    TMoney interest, amount, intToDate, princToDate, balance;
+    std::int64_t interest, amount, intToDate, princToDate, balance; ///< counts of ten-thousandths
 };
 
 void ExpectRows(const TQelTable& table, const std::vector<RowFigures>& rows, const char* what)
@@ -24,11 +24,11 @@ void ExpectRows(const TQelTable& table, const std::vector<RowFigures>& rows, con
         EXPECT_TRUE(d.Year == r.date.Year && d.Month == r.date.Month && d.Day == r.date.Day)
             << what << " row " << r.index << " date " << d.Year << "-" << d.Month << "-" << d.Day;
         EXPECT_EQ(got.Days, r.days) << what << " row " << r.index;
-        EXPECT_EQ(got.Interest, r.interest) << what << " row " << r.index;
-        EXPECT_EQ(got.Amount, r.amount) << what << " row " << r.index;
-        EXPECT_EQ(got.IntToDate, r.intToDate) << what << " row " << r.index;
-        EXPECT_EQ(got.PrincToDate, r.princToDate) << what << " row " << r.index;
-        EXPECT_EQ(got.Balance, r.balance) << what << " row " << r.index;
+        EXPECT_EQ(got.Interest, TMoney(r.interest)) << what << " row " << r.index;
+        EXPECT_EQ(got.Amount, TMoney(r.amount)) << what << " row " << r.index;
+        EXPECT_EQ(got.IntToDate, TMoney(r.intToDate)) << what << " row " << r.index;
+        EXPECT_EQ(got.PrincToDate, TMoney(r.princToDate)) << what << " row " << r.index;
+        EXPECT_EQ(got.Balance, TMoney(r.balance)) << what << " row " << r.index;
     }
 }
 
@@ -76,9 +76,9 @@ TEST(BuildFromSetup, TheDefaultLoanByDayCount)
     ASSERT_EQ(table.Count(), 37u);
     const TInstalment& start = table.Instalments(0);
     EXPECT_EQ(start.Date, Ymd(2021, 1, 1));
-    EXPECT_EQ(start.Balance, 100000000);
+    EXPECT_EQ(start.Balance, TMoney(100000000));
     EXPECT_EQ(start.NominalRate, 10);
-    EXPECT_EQ(start.Amount, 0);
+    EXPECT_EQ(start.Amount, TMoney());
     EXPECT_EQ(start.Days, 0);
     // Row 1 has 31 days: factor (1 + 0.1/12)^(12*31/365) - 1; row 2 has 28.
     EXPECT_EQ(table.Instalments(1).IntFactor, PeriodicRate(10, 12, 365.0L / 31));
@@ -258,7 +258,7 @@ TEST(BuildFromSetup, ShortDurationsStillMakeTheFirstInstalments)
     TQelTable one;
     one.BuildFromSetup(monthly);
     EXPECT_EQ(one.Count(), 2u);
-    EXPECT_EQ(one.Rows().back().Balance, 0);
+    EXPECT_EQ(one.Rows().back().Balance, TMoney());
 
     TTableSetup semi = LoanSetup(10000, 10, 440, 0, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1),
                                  Ymd(2021, 1, 16), Ymd(2021, 2, 1));
@@ -275,16 +275,16 @@ TEST(BuildFromSetup, AFirstDueDateBeforeTheLoanDateCarriesNoInterest)
     table.BuildFromSetup(s);
     EXPECT_EQ(table.Instalments(1).Days, -12);
     EXPECT_EQ(table.Instalments(1).IntFactor, 0);
-    EXPECT_EQ(table.Instalments(1).Interest, 0);
+    EXPECT_EQ(table.Instalments(1).Interest, TMoney());
 }
 
 TEST(BuildFromSetup, AdjustsTheLastInstalmentToTheFutureValue)
 {
     TTableSetup s = DefaultLoanSetup();
-    s.FV = Money(2500);
+    s.FV = MoneyFromUnits(2500);
     TQelTable table;
     table.BuildFromSetup(s);
-    EXPECT_EQ(table.Rows().back().Balance, Money(2500));
+    EXPECT_EQ(table.Rows().back().Balance, MoneyFromUnits(2500));
     ExpectInvariants(table, "future value");
 
     s.AdjustLast = false;
@@ -366,12 +366,12 @@ TEST(Instalment, TextsAndRecords)
 TEST(Instalment, ANegativePrincipalRaisesTheBalance)
 {
     TInstalment prev;
-    prev.Balance = Money(1000);
-    const TInstalment r =
-        TInstalment::CreateFrom(prev, Ymd(2021, 2, 1), 31, Money(50), Money(20), 10, 0.05L);
-    EXPECT_EQ(r.Principal(), Money(-30));
-    EXPECT_EQ(r.Balance, Money(1030));
-    EXPECT_EQ(r.PrincToDate, Money(-30));
+    prev.Balance = MoneyFromUnits(1000);
+    const TInstalment r = TInstalment::CreateFrom(prev, Ymd(2021, 2, 1), 31, MoneyFromUnits(50),
+                                                  MoneyFromUnits(20), 10, 0.05L);
+    EXPECT_EQ(r.Principal(), MoneyFromUnits(-30));
+    EXPECT_EQ(r.Balance, MoneyFromUnits(1030));
+    EXPECT_EQ(r.PrincToDate, MoneyFromUnits(-30));
 }
 
 TEST(Notes, KeptApartAndReused)

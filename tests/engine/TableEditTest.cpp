@@ -146,39 +146,41 @@ TEST(Recalculate, FromTheLastRowTouchesOnlyTheLastRow)
 {
     const TTableSetup setup = DefaultLoanSetup();
     // Rows 1 and 2 carry figures no recalculation would give; row 3 is stale.
-    TInstalmentRec odd = StaleRow(Ymd(2021, 2, 1), Money(100), 10);
+    TInstalmentRec odd = StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(100), 10);
     odd.Days = 5;
-    odd.Interest = 7;
-    odd.IntToDate = 70;
-    odd.Balance = Money(5000);
+    odd.Interest = TMoney(7);
+    odd.IntToDate = TMoney(70);
+    odd.Balance = MoneyFromUnits(5000);
     odd.IntFactor = 0.5L;
     TInstalmentRec odd2 = odd;
     odd2.Date = Ymd(2021, 3, 1);
-    TQelTable table = TableOfRecords(setup, {odd, odd2, StaleRow(Ymd(2021, 4, 1), Money(100), 10)});
+    TQelTable table =
+        TableOfRecords(setup, {odd, odd2, StaleRow(Ymd(2021, 4, 1), MoneyFromUnits(100), 10)});
     table.Recalculate(3);
     EXPECT_EQ(table.Instalments(1).ToRecord(), odd);
     EXPECT_EQ(table.Instalments(2).ToRecord(), odd2);
     const TInstalment& last = table.Instalments(3);
     EXPECT_EQ(last.Days, 31);
     EXPECT_EQ(last.IntFactor, PeriodicRate(10, 12, 365.0L / 31));
-    EXPECT_EQ(last.Interest, table.PeriodInterest(last.IntFactor, Money(5000)));
-    EXPECT_EQ(last.Balance, Money(5000) - (Money(100) - last.Interest));
-    EXPECT_EQ(last.IntToDate, 70 + last.Interest);
+    EXPECT_EQ(last.Interest, table.PeriodInterest(last.IntFactor, MoneyFromUnits(5000)));
+    EXPECT_EQ(last.Balance, MoneyFromUnits(5000) - (MoneyFromUnits(100) - last.Interest));
+    EXPECT_EQ(last.IntToDate, TMoney(70) + last.Interest);
 }
 
 TEST(Recalculate, AZeroDayRowTakesThePreviousRateAndNoInterest)
 {
     const TTableSetup setup = DefaultLoanSetup();
-    TQelTable table = TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), Money(322.67L), 10),
-                                             StaleRow(Ymd(2021, 2, 1), Money(100), 12),
-                                             StaleRow(Ymd(2021, 3, 1), Money(322.67L), 10)});
+    TQelTable table =
+        TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(322.67L), 10),
+                               StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(100), 12),
+                               StaleRow(Ymd(2021, 3, 1), MoneyFromUnits(322.67L), 10)});
     table.Recalculate(1);
     const TInstalment& zero = table.Instalments(2);
     EXPECT_EQ(zero.Days, 0);
     EXPECT_EQ(zero.NominalRate, 10);
     EXPECT_EQ(zero.IntFactor, 0);
-    EXPECT_EQ(zero.Interest, 0);
-    EXPECT_EQ(zero.Balance, table.Instalments(1).Balance - Money(100));
+    EXPECT_EQ(zero.Interest, TMoney());
+    EXPECT_EQ(zero.Balance, table.Instalments(1).Balance - MoneyFromUnits(100));
     EXPECT_EQ(table.Instalments(3).Days, 28);
     EXPECT_EQ(table.IntRates().size(), 1u);
     ExpectConsistent(table, "zero-day row");
@@ -187,15 +189,15 @@ TEST(Recalculate, AZeroDayRowTakesThePreviousRateAndNoInterest)
 TEST(Recalculate, ARowDatedBeforeItsPredecessorEarnsNoInterest)
 {
     const TTableSetup setup = DefaultLoanSetup();
-    TQelTable table = TableOfRecords(setup, {StaleRow(Ymd(2020, 12, 20), Money(100), 12),
-                                             StaleRow(Ymd(2021, 1, 20), Money(100), 12)});
+    TQelTable table = TableOfRecords(setup, {StaleRow(Ymd(2020, 12, 20), MoneyFromUnits(100), 12),
+                                             StaleRow(Ymd(2021, 1, 20), MoneyFromUnits(100), 12)});
     table.Recalculate(1);
     const TInstalment& early = table.Instalments(1);
     EXPECT_EQ(early.Days, -12);
     EXPECT_EQ(early.IntFactor, 0);
-    EXPECT_EQ(early.Interest, 0);
+    EXPECT_EQ(early.Interest, TMoney());
     EXPECT_EQ(early.NominalRate, 12);
-    EXPECT_EQ(early.Balance, Money(9900));
+    EXPECT_EQ(early.Balance, MoneyFromUnits(9900));
     EXPECT_EQ(table.Instalments(2).Days, 31);
     EXPECT_EQ(table.Instalments(2).IntFactor, PeriodicRate(12, 12, 365.0L / 31));
 }
@@ -206,7 +208,7 @@ TEST(Recalculate, RebuildsTheRateHistory)
     std::vector<TInstalmentRec> rows;
     const long double rates[] = {10, 10, 12, 12, 9};
     for (int i = 0; i < 5; ++i)
-        rows.push_back(StaleRow(Ymd(2021, 2 + i, 1), Money(322.67L), rates[i]));
+        rows.push_back(StaleRow(Ymd(2021, 2 + i, 1), MoneyFromUnits(322.67L), rates[i]));
     TQelTable table = TableOfRecords(setup, rows);
     table.Recalculate(1);
     using R = std::vector<TIntRateRec>;
@@ -230,7 +232,8 @@ TEST(Recalculate, RebuildsTheRateHistory)
     ExpectSameRows(cut, table, "trimmed only");
 
     // A change on row 1 replaces the rate of the entry dated on row 0's date.
-    TQelTable first = TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), Money(322.67L), 11)});
+    TQelTable first =
+        TableOfRecords(setup, {StaleRow(Ymd(2021, 2, 1), MoneyFromUnits(322.67L), 11)});
     first.Recalculate(1);
     EXPECT_EQ(RateRecords(first), (R{{Ymd(2021, 1, 1), 11}}));
 }
@@ -285,14 +288,14 @@ TEST(TableRows, ValuesTextsAndTotals)
     FormatSettingsGuard guard;
     const TQelTable table = BuiltTable();
     EXPECT_EQ(table.GetDate(1), Ymd(2021, 2, 1));
-    EXPECT_EQ(table.GetAmount(1), Money(322.67L));
+    EXPECT_EQ(table.GetAmount(1), MoneyFromUnits(322.67L));
     EXPECT_EQ(table.GetNominalRate(1), 10);
-    EXPECT_EQ(table.GetInterest(1), Money(84.94L));
-    EXPECT_EQ(table.GetPrincipal(1), Money(237.73L));
-    EXPECT_EQ(table.GetIntToDate(2), Money(159.80L));
-    EXPECT_EQ(table.GetPrincToDate(2), Money(485.54L));
-    EXPECT_EQ(table.GetTotalToDate(2), Money(645.34L));
-    EXPECT_EQ(table.GetBalance(2), Money(9514.46L));
+    EXPECT_EQ(table.GetInterest(1), MoneyFromUnits(84.94L));
+    EXPECT_EQ(table.GetPrincipal(1), MoneyFromUnits(237.73L));
+    EXPECT_EQ(table.GetIntToDate(2), MoneyFromUnits(159.80L));
+    EXPECT_EQ(table.GetPrincToDate(2), MoneyFromUnits(485.54L));
+    EXPECT_EQ(table.GetTotalToDate(2), MoneyFromUnits(645.34L));
+    EXPECT_EQ(table.GetBalance(2), MoneyFromUnits(9514.46L));
     EXPECT_EQ(table.AmountText(1), "322.67");
     EXPECT_EQ(table.BalanceText(0), "10,000.00");
     EXPECT_EQ(table.DateText(1), "2021-02-01");
@@ -306,11 +309,11 @@ TEST(TableRows, ValuesTextsAndTotals)
     EXPECT_EQ(table.IntFactorText(0), "0%");
 
     EXPECT_EQ(table.StartDate(), Ymd(2021, 1, 1));
-    EXPECT_EQ(table.PV(), Money(10000));
-    EXPECT_EQ(table.FinalBalance(), 0);
-    EXPECT_EQ(table.TotalInterest(), Money(1613.25L));
-    EXPECT_EQ(table.TotalPrincipal(), Money(10000));
-    EXPECT_EQ(table.TotalPaid(), Money(11613.25L));
+    EXPECT_EQ(table.PV(), MoneyFromUnits(10000));
+    EXPECT_EQ(table.FinalBalance(), TMoney());
+    EXPECT_EQ(table.TotalInterest(), MoneyFromUnits(1613.25L));
+    EXPECT_EQ(table.TotalPrincipal(), MoneyFromUnits(10000));
+    EXPECT_EQ(table.TotalPaid(), MoneyFromUnits(11613.25L));
     EXPECT_EQ(table.PVText(), "10,000.00");
     EXPECT_EQ(table.FinalBalanceText(), "0.00");
     EXPECT_EQ(table.TotalInterestText(), "1,613.25");
@@ -330,14 +333,16 @@ TEST(TableRows, AnIndexOutsideTheTableIsRefused)
         [&] { (void)table.GetTotalToDate(37); },
         [&] { (void)table.BalanceText(37); },
         [&] { (void)table.IntFactorText(37); },
-        [&] { table.SetAmount(37, 1); },
+        [&] { table.SetAmount(37, TMoney(1)); },
         [&] { table.SetNominalRate(37, 5); },
         [&] { table.MarkStale(37); },
         [&] { (void)table.SetDate(37, Ymd(2022, 1, 1)); },
         [&] { table.DeleteInstalment(37); },
-        [&] { (void)table.DeleteInstalments({3, 37}); },
-        [&] { table.SetBalance(37, 0); },
-        [&] { table.InsertInstalment(38, Ymd(2025, 1, 1), 1, 10); },
+        [&] {
+            (void)table.DeleteInstalments({3, 37});
+        },
+        [&] { table.SetBalance(37, TMoney()); },
+        [&] { table.InsertInstalment(38, Ymd(2025, 1, 1), TMoney(1), 10); },
     };
     for (std::size_t k = 0; k < ops.size(); ++k) {
         SCOPED_TRACE("operation " + std::to_string(k));
@@ -349,7 +354,7 @@ TEST(TableRows, AnIndexOutsideTheTableIsRefused)
     TQelTable empty;
     ExpectError<EQelError>([&] { (void)empty.PV(); }, "Row 0 does not exist");
     ExpectError<EQelError>([&] { (void)empty.FinalBalance(); }, "Row 0 does not exist");
-    ExpectError<EQelError>([&] { empty.SetPV(1); }, "Row 0 does not exist");
+    ExpectError<EQelError>([&] { empty.SetPV(TMoney(1)); }, "Row 0 does not exist");
 }
 
 TEST(TableRows, RowZeroAndEarlyDatesAreRefused)
@@ -365,7 +370,7 @@ TEST(TableRows, RowZeroAndEarlyDatesAreRefused)
         const char* message;
         std::function<void()> op;
     } cases[] = {
-        {rowZero, [&] { table.SetAmount(0, 1); }},
+        {rowZero, [&] { table.SetAmount(0, TMoney(1)); }},
         {rowZero, [&] { table.SetNominalRate(0, 5); }},
         {rowZero, [&] { (void)table.SetDate(0, Ymd(2021, 1, 2)); }},
         {rowZero, [&] { table.DeleteInstalment(0); }},
@@ -373,18 +378,18 @@ TEST(TableRows, RowZeroAndEarlyDatesAreRefused)
          [&] {
              (void)table.DeleteInstalments({5, 0, 3});
          }},
-        {rowZero, [&] { table.InsertInstalment(0, Ymd(2021, 1, 1), 1, 10); }},
+        {rowZero, [&] { table.InsertInstalment(0, Ymd(2021, 1, 1), TMoney(1), 10); }},
         {early, [&] { (void)table.SetDate(3, Ymd(2020, 12, 31)); }},
-        {early, [&] { table.InsertInstalment(1, Ymd(2020, 12, 31), 1, 10); }},
+        {early, [&] { table.InsertInstalment(1, Ymd(2020, 12, 31), TMoney(1), 10); }},
         {early,
          [&] {
-             (void)table.InsertInstalments(true, 1, Ymd(2020, 12, 1), 1, 10, TRepeatUnit::Months,
-                                           Ymd(2021, 3, 1), 1);
+             (void)table.InsertInstalments(true, 1, Ymd(2020, 12, 1), TMoney(1), 10,
+                                           TRepeatUnit::Months, Ymd(2021, 3, 1), 1);
          }},
         {"Repeat count must be at least 1",
          [&] {
-             (void)table.InsertInstalments(true, 0, Ymd(2021, 5, 5), 1, 10, TRepeatUnit::Days,
-                                           Ymd(2021, 6, 1), 5);
+             (void)table.InsertInstalments(true, 0, Ymd(2021, 5, 5), TMoney(1), 10,
+                                           TRepeatUnit::Days, Ymd(2021, 6, 1), 5);
          }},
         {rateDate, [&] { (void)table.ApplyRateChange(Ymd(2020, 12, 31), 12); }},
         {rateDate, [&] { (void)table.ApplyRateChange(Ymd(2024, 1, 1), 12); }},
@@ -438,8 +443,8 @@ TEST(TableSettings, SettersCompareAndMarkWhatTheChangeInvalidates)
          [](TQelTable& t) { t.SetSemiMonthDay2(31); }, true, false},
         {"interest rounding", false, [](TQelTable& t) { t.SetIntRounding(true); },
          [](TQelTable& t) { t.SetIntRounding(false); }, false, true},
-        {"present value", false, [](TQelTable& t) { t.SetPV(Money(10000)); },
-         [](TQelTable& t) { t.SetPV(Money(9000)); }, false, true},
+        {"present value", false, [](TQelTable& t) { t.SetPV(MoneyFromUnits(10000)); },
+         [](TQelTable& t) { t.SetPV(MoneyFromUnits(9000)); }, false, true},
         {"start date", false, [](TQelTable& t) { t.SetStartDate(Ymd(2021, 1, 1)); },
          [](TQelTable& t) { t.SetStartDate(Ymd(2021, 1, 10)); }, false, true},
         {"title", false, [](TQelTable& t) { t.SetShortDesc("CUSTOM LOAN"); },
@@ -510,14 +515,14 @@ TEST(TableSettings, AChangedSettingRecalculatesToTheTableBuiltWithIt)
     TTableSetup unrounded = plain(false);
     unrounded.IntRounding = false;
     TTableSetup pv = plain(false);
-    pv.PV = Money(12000);
+    pv.PV = MoneyFromUnits(12000);
     TTableSetup later = plain(false);
     later.StartDate = Ymd(2021, 1, 15);
     const Case cases[] = {
         {"constant factor", [](TQelTable& t) { t.SetConstantInt(true); }, plain(true)},
         {"360 days", [](TQelTable& t) { t.SetDaysInYr(TDaysInYear::Days360); }, days360},
         {"no rounding", [](TQelTable& t) { t.SetIntRounding(false); }, unrounded},
-        {"present value", [](TQelTable& t) { t.SetPV(Money(12000)); }, pv},
+        {"present value", [](TQelTable& t) { t.SetPV(MoneyFromUnits(12000)); }, pv},
         {"start date", [](TQelTable& t) { t.SetStartDate(Ymd(2021, 1, 15)); }, later},
     };
     for (const auto& c : cases) {
@@ -585,12 +590,12 @@ TEST(TableEdit, ANewAmountChangesOnlyThatRowAndTheLaterBalances)
 {
     TQelTable table = BuiltTable();
     const TQelTable before = BuiltTable();
-    table.SetAmount(10, Money(1000));
+    table.SetAmount(10, MoneyFromUnits(1000));
     table.MarkStale(10);
     table.Recalculate(10);
     for (std::size_t i = 0; i < 10; ++i)
         ASSERT_EQ(table.Instalments(i).ToRecord(), before.Instalments(i).ToRecord()) << i;
-    EXPECT_EQ(table.GetPrincipal(10), Money(1000) - before.GetInterest(10));
+    EXPECT_EQ(table.GetPrincipal(10), MoneyFromUnits(1000) - before.GetInterest(10));
     EXPECT_EQ(table.GetBalance(10), before.GetBalance(9) - table.GetPrincipal(10));
     EXPECT_EQ(table.Instalments(10).Days, 31);
     for (std::size_t i = 11; i < table.Count(); ++i)
@@ -641,15 +646,15 @@ TEST(TableEdit, InsertInstalmentPlacesAndMarks)
 {
     TQelTable table = BuiltTable();
     table.SetNote(3, "third");
-    table.InsertInstalment(3, Ymd(2021, 3, 15), Money(50), 9);
+    table.InsertInstalment(3, Ymd(2021, 3, 15), MoneyFromUnits(50), 9);
     EXPECT_EQ(table.Count(), 38u);
     EXPECT_EQ(table.Instalments(3).Days, -1);
-    EXPECT_EQ(table.Instalments(3).Amount, Money(50));
+    EXPECT_EQ(table.Instalments(3).Amount, MoneyFromUnits(50));
     EXPECT_EQ(table.Instalments(3).NominalRate, 9);
     EXPECT_EQ(table.GetNote(3), "");
     EXPECT_EQ(table.Instalments(4).Days, -1);
     EXPECT_EQ(table.GetNote(4), "third");
-    table.InsertInstalment(38, Ymd(2024, 2, 1), Money(50), 10);
+    table.InsertInstalment(38, Ymd(2024, 2, 1), MoneyFromUnits(50), 10);
     EXPECT_EQ(table.Count(), 39u);
     EXPECT_EQ(table.GetDate(38), Ymd(2024, 2, 1));
     table.Recalculate(3);
@@ -734,7 +739,7 @@ TEST(TableEdit, InsertInstalmentsMakesTheSeriesDates)
         TQelTable table = TableOfRecords(DefaultLoanSetup(), {});
         const TDate date = Ymd(c.date.Year, c.date.Month, c.date.Day);
         const std::size_t first =
-            table.InsertInstalments(c.repeat, c.every, date, Money(100), 10, c.unit,
+            table.InsertInstalments(c.repeat, c.every, date, MoneyFromUnits(100), 10, c.unit,
                                     Ymd(c.until.Year, c.until.Month, c.until.Day), c.preferredDay);
         EXPECT_EQ(first, 1u) << c.name;
         ASSERT_EQ(table.Count(), c.want.size() + 1) << c.name;
@@ -756,13 +761,13 @@ TEST(TableEdit, ASeriesTooLongForATableIsRefusedUpFront)
     // Daily for 300,000 years: more rows than a table can hold.
     ExpectError<EQelError>(
         [&] {
-            (void)table.InsertInstalments(true, 1, Ymd(2021, 1, 1), 1, 10, TRepeatUnit::Days,
-                                          Ymd(300000, 1, 1), 1);
+            (void)table.InsertInstalments(true, 1, Ymd(2021, 1, 1), TMoney(1), 10,
+                                          TRepeatUnit::Days, Ymd(300000, 1, 1), 1);
         },
         "The loan would have more than 100000000 installments");
     EXPECT_TRUE(Snapshot(table) == before);
     // A step beyond the last date ends the series after its first row.
-    EXPECT_EQ(table.InsertInstalments(true, 2'000'000'000, Ymd(2021, 1, 5), 1, 10,
+    EXPECT_EQ(table.InsertInstalments(true, 2'000'000'000, Ymd(2021, 1, 5), TMoney(1), 10,
                                       TRepeatUnit::Years, Ymd(900000, 1, 1), 5),
               1u);
     EXPECT_EQ(table.Count(), 38u);
@@ -774,14 +779,14 @@ TEST(TableEdit, InsertInstalmentsGoAfterRowsOfTheSameDate)
     table.SetNote(5, "June");
     table.SetNote(6, "July");
     // Monthly on the 1st from 1 June: after each existing row of the same date.
-    const std::size_t first = table.InsertInstalments(true, 1, Ymd(2021, 6, 1), Money(10), 8,
-                                                      TRepeatUnit::Months, Ymd(2021, 8, 1), 1);
+    const std::size_t first = table.InsertInstalments(true, 1, Ymd(2021, 6, 1), MoneyFromUnits(10),
+                                                      8, TRepeatUnit::Months, Ymd(2021, 8, 1), 1);
     EXPECT_EQ(first, 6u);
     ASSERT_EQ(table.Count(), 40u);
     for (std::size_t i : {6u, 8u, 10u})
-        EXPECT_EQ(table.GetAmount(i), Money(10)) << i;
+        EXPECT_EQ(table.GetAmount(i), MoneyFromUnits(10)) << i;
     for (std::size_t i : {5u, 7u, 9u, 11u})
-        EXPECT_EQ(table.GetAmount(i), Money(322.67L)) << i;
+        EXPECT_EQ(table.GetAmount(i), MoneyFromUnits(322.67L)) << i;
     EXPECT_EQ(table.GetNote(5), "June");
     EXPECT_EQ(table.GetNote(7), "July");
     EXPECT_EQ(table.Instalments(11).Days, -1);
@@ -830,30 +835,30 @@ TEST(TableEdit, SetBalance)
 {
     TQelTable table = BuiltTable();
     const TQelTable before = BuiltTable();
-    table.SetBalance(10, 0);
-    EXPECT_EQ(table.GetBalance(10), 0);
+    table.SetBalance(10, TMoney());
+    EXPECT_EQ(table.GetBalance(10), TMoney());
     EXPECT_EQ(table.GetAmount(10), before.GetAmount(10) + before.GetBalance(10));
     EXPECT_EQ(table.GetPrincToDate(10), before.GetPrincToDate(10) + before.GetBalance(10));
     EXPECT_EQ(table.GetInterest(10), before.GetInterest(10));
     table.Recalculate(11);
     // Later rows keep their amounts, so the balance turns negative and earns negative interest.
-    EXPECT_EQ(table.GetInterest(11), 0);
+    EXPECT_EQ(table.GetInterest(11), TMoney());
     EXPECT_EQ(table.GetBalance(11), -before.GetAmount(11));
-    EXPECT_LT(table.GetInterest(12), 0);
+    EXPECT_LT(table.GetInterest(12), TMoney());
     for (std::size_t i = 11; i < table.Count(); ++i)
-        EXPECT_LT(table.GetBalance(i), 0) << i;
+        EXPECT_LT(table.GetBalance(i), TMoney()) << i;
     ExpectConsistent(table, "balance to 0");
 
     TQelTable start = BuiltTable();
-    start.SetBalance(0, Money(5000));
-    EXPECT_EQ(start.PV(), Money(5000));
-    EXPECT_EQ(start.GetAmount(0), 0);
-    EXPECT_EQ(start.GetPrincToDate(0), 0);
+    start.SetBalance(0, MoneyFromUnits(5000));
+    EXPECT_EQ(start.PV(), MoneyFromUnits(5000));
+    EXPECT_EQ(start.GetAmount(0), TMoney());
+    EXPECT_EQ(start.GetPrincToDate(0), TMoney());
 
     TQelTable last = BuiltTable(DefaultLoanSetup(true));
-    last.SetBalance(36, 0);
+    last.SetBalance(36, TMoney());
     last.Recalculate(37);
-    EXPECT_EQ(last.FinalBalance(), 0);
+    EXPECT_EQ(last.FinalBalance(), TMoney());
 }
 
 // -- Rate changes ---------------------------------------------------------------------------------
@@ -867,7 +872,7 @@ TEST(RateChange, BetweenTwoInstalmentsInsertsARowAtTheOldRate)
     EXPECT_EQ(from, 6u);
     ASSERT_EQ(table.Count(), 38u);
     EXPECT_EQ(table.GetDate(6), Ymd(2021, 6, 15));
-    EXPECT_EQ(table.GetAmount(6), 0);
+    EXPECT_EQ(table.GetAmount(6), TMoney());
     EXPECT_EQ(table.GetNominalRate(6), 10);
     EXPECT_EQ(table.GetNote(7), "July");
     for (std::size_t i = 7; i < table.Count(); ++i)
@@ -942,22 +947,26 @@ TEST(BalanceAsOf, OnAndBetweenTheDates)
 {
     const TQelTable table = BuiltTable();
     EXPECT_EQ(table.BalanceAsOf(Ymd(2020, 12, 31)), TBalanceAsOf{});
-    EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 1, 1)), (TBalanceAsOf{0, 0, 0, Money(10000)}));
+    EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 1, 1)),
+              (TBalanceAsOf{TMoney(), TMoney(), TMoney(), MoneyFromUnits(10000)}));
     EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 2, 1)),
-              (TBalanceAsOf{Money(237.73L), Money(84.94L), Money(322.67L), Money(9762.27L)}));
+              (TBalanceAsOf{MoneyFromUnits(237.73L), MoneyFromUnits(84.94L),
+                            MoneyFromUnits(322.67L), MoneyFromUnits(9762.27L)}));
     // One day later: 9,762.27 x ((1 + 0.1 / 12)^(12 / 365) - 1) = 2.6639 accrued, 2.66 rounded.
     EXPECT_EQ(table.BalanceAsOf(Ymd(2021, 2, 2)),
-              (TBalanceAsOf{Money(235.07L), Money(87.60L), Money(322.67L), Money(9764.93L)}));
+              (TBalanceAsOf{MoneyFromUnits(235.07L), MoneyFromUnits(87.60L),
+                            MoneyFromUnits(322.67L), MoneyFromUnits(9764.93L)}));
     // After the last row: interest accrues on its balance, here 0.
     EXPECT_EQ(table.BalanceAsOf(Ymd(2030, 1, 1)),
-              (TBalanceAsOf{Money(10000), Money(1613.25L), Money(11613.25L), 0}));
+              (TBalanceAsOf{MoneyFromUnits(10000), MoneyFromUnits(1613.25L),
+                            MoneyFromUnits(11613.25L), TMoney()}));
 
     // With the constant factor the 1st to the 16th is half a month: 9,760.66 x
     // ((1 + 0.1 / 12)^(1 / 2) - 1) = 40.58504, 40.5850 to the ten-thousandth, then 40.58 to
     // cents, ties to even (by its 15 days it would be 40.03).
     const TQelTable constant = BuiltTable(DefaultLoanSetup(true));
     const TBalanceAsOf half = constant.BalanceAsOf(Ymd(2021, 2, 16));
-    EXPECT_EQ(half.Balance, Money(9760.66L) + Money(40.58L));
+    EXPECT_EQ(half.Balance, MoneyFromUnits(9760.66L) + MoneyFromUnits(40.58L));
     EXPECT_EQ(half.Total, constant.GetTotalToDate(1));
 }
 
@@ -988,9 +997,9 @@ TEST(BalanceAsOf, TakesTheRateFromTheRateHistory)
     early.Recalculate(1);
     early.SetNominalRate(1, 14);
     const TBalanceAsOf got = early.BalanceAsOf(Ymd(2020, 12, 11));
-    EXPECT_EQ(got.Balance,
-              Money(10000) + early.PeriodInterest(PeriodicRate(10, 12, 36.5L), Money(10000)));
-    EXPECT_EQ(got.Total, 0);
+    EXPECT_EQ(got.Balance, MoneyFromUnits(10000) + early.PeriodInterest(PeriodicRate(10, 12, 36.5L),
+                                                                        MoneyFromUnits(10000)));
+    EXPECT_EQ(got.Total, TMoney());
 }
 
 TEST(TableTexts, DurationText)
@@ -1014,7 +1023,7 @@ TEST(TableTexts, DurationText)
         TTableSetup s = DefaultLoanSetup();
         s.StartDate = Ymd(c.start.Year, c.start.Month, c.start.Day);
         TQelTable table =
-            TableOfRecords(s, {StaleRow(Ymd(c.last.Year, c.last.Month, c.last.Day), 0, 10)});
+            TableOfRecords(s, {StaleRow(Ymd(c.last.Year, c.last.Month, c.last.Day), TMoney(), 10)});
         EXPECT_EQ(table.DurationText(), c.want)
             << c.start.Year << "-" << c.start.Month << "-" << c.start.Day << " to " << c.last.Year
             << "-" << c.last.Month << "-" << c.last.Day;
@@ -1042,7 +1051,7 @@ TEST(TableCopy, CopiesFiguresNotNotesOrPassword)
     table.SetVersion(490);
     (void)table.ApplyRateChange(Ymd(2021, 6, 1), 12);
     table.Recalculate(6);
-    table.SetPV(Money(9000));
+    table.SetPV(MoneyFromUnits(9000));
 
     TQelTable copy;
     table.CopyTo(copy);
@@ -1115,7 +1124,7 @@ TQelTable RandomTable(std::mt19937& rng)
     const int n = std::uniform_int_distribution<int>(0, 60)(rng);
     for (int i = 0; i < n; ++i) {
         date += gap(rng) < 8 ? 0 : gap(rng);
-        rows.push_back(StaleRow(date, amount(rng) * 100, coin(rng) == 0 ? 12 : 10));
+        rows.push_back(StaleRow(date, TMoney(amount(rng) * 100), coin(rng) == 0 ? 12 : 10));
     }
     TQelTable table = TableOfRecords(setup, rows);
     table.Recalculate(1);
@@ -1138,10 +1147,10 @@ TEST(OnePass, ASeriesGivesTheRowsOfOneInsertionAfterAnother)
         const TDate until = date + std::uniform_int_distribution<int>(-30, 900)(rng);
         const int preferred = std::uniform_int_distribution<int>(1, 31)(rng);
         SCOPED_TRACE("round " + std::to_string(round));
-        const std::size_t a =
-            one.InsertInstalments(repeat, every, date, Money(99), 11, unit, until, preferred);
-        const std::size_t b =
-            SeriesOneByOne(each, repeat, every, date, Money(99), 11, unit, until, preferred);
+        const std::size_t a = one.InsertInstalments(repeat, every, date, MoneyFromUnits(99), 11,
+                                                    unit, until, preferred);
+        const std::size_t b = SeriesOneByOne(each, repeat, every, date, MoneyFromUnits(99), 11,
+                                             unit, until, preferred);
         ASSERT_EQ(a, b);
         ASSERT_EQ(Records(one), Records(each));
         ASSERT_EQ(Notes(one), Notes(each));

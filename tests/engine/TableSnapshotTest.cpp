@@ -38,7 +38,7 @@ TEST(TableSnapshotTest, RestoringTakesEveryEditBack)
     const std::vector<TEditCase> cases = {
         {"insert before a note", 2, TQelTable::kToEnd,
          [](TQelTable& t) {
-             t.InsertInstalment(2, Ymd(2021, 2, 1), Money(500), 10);
+             t.InsertInstalment(2, Ymd(2021, 2, 1), MoneyFromUnits(500), 10);
              t.Recalculate(2);
          }},
         {"delete noted rows", 2, TQelTable::kToEnd,
@@ -51,7 +51,7 @@ TEST(TableSnapshotTest, RestoringTakesEveryEditBack)
          [](TQelTable& t) { t.Recalculate(t.ApplyRateChange(Ymd(2021, 12, 22), 7.5L)); }},
         {"settings from row 0", 0, TQelTable::kToEnd,
          [](TQelTable& t) {
-             t.SetPV(1);
+             t.SetPV(TMoney(1));
              t.SetCompoundFreq(TCompoundFreq::Daily);
              t.SetShortDesc("CHANGED");
              t.SetPassword("secret");
@@ -111,7 +111,7 @@ TEST(TableSnapshotTest, FailedEditIsTakenBackExactly)
     const TTableSnapshot snapshot = table.TakeSnapshot(first);
     EXPECT_THROW(
         {
-            table.InsertInstalment(first, date, Money(5000), 5);
+            table.InsertInstalment(first, date, MoneyFromUnits(5000), 5);
             table.Recalculate(first);
         },
         EMathError);

@@ -83,11 +83,11 @@ TEST(Calendar, MonthLengthsAndMonthEnds)
 
 TEST(Dates, EpochAndKnownSerials)
 {
-    EXPECT_EQ(Ymd(1899, 12, 30), 0);
-    EXPECT_EQ(Ymd(1900, 1, 1), 2);
-    EXPECT_EQ(Ymd(2021, 1, 1), 44197);
-    EXPECT_EQ(Ymd(1, 1, 1), -693593);
-    EXPECT_EQ(kMinDate, -693593);
+    EXPECT_EQ(Ymd(1899, 12, 30), TDate());
+    EXPECT_EQ(Ymd(1900, 1, 1), TDate(2));
+    EXPECT_EQ(Ymd(2021, 1, 1), TDate(44197));
+    EXPECT_EQ(Ymd(1, 1, 1), TDate(-693593));
+    EXPECT_EQ(kMinDate, TDate(-693593));
 }
 
 TEST(Dates, RoundTripOverTheWholeRange)
@@ -97,17 +97,18 @@ TEST(Dates, RoundTripOverTheWholeRange)
         const TYmd ymd = DecodeDate(d);
         ASSERT_EQ(EncodeDate(ymd.Year, ymd.Month, ymd.Day), d) << "date " << d;
     };
-    for (TDate d = kMinDate; d < kMinDate + 800; ++d)
+    for (TDate d = kMinDate; d < kMinDate + 800; d += 1)
         check(d);
-    for (TDate d = kMaxDate - 800; d <= kMaxDate; ++d)
+    for (TDate d = kMaxDate - 800; d <= kMaxDate; d += 1)
         check(d);
     for (TDate d = kMinDate; d <= kMaxDate; d += 97)
         check(d);
     std::mt19937_64 rng(42);
-    std::uniform_int_distribution<std::int64_t> pick(static_cast<std::int64_t>(kMinDate),
-                                                     static_cast<std::int64_t>(kMaxDate));
+    std::uniform_int_distribution<std::int64_t> pick(
+        static_cast<std::int64_t>(kMinDate.DayNumber()),
+        static_cast<std::int64_t>(kMaxDate.DayNumber()));
     for (int i = 0; i < 100000; ++i)
-        check(static_cast<TDate>(pick(rng)));
+        check(TDate(static_cast<double>(pick(rng))));
     const TYmd last = DecodeDate(kMaxDate);
     EXPECT_EQ(last.Year, 999999);
     EXPECT_EQ(last.Month, 12);
@@ -120,8 +121,8 @@ TEST(Dates, RefusesImpossibleDates)
     EXPECT_THROW((void)EncodeDate(2021, 13, 1), EQelError);
     EXPECT_THROW((void)EncodeDate(0, 12, 31), EQelError);
     EXPECT_THROW((void)DecodeDate(kMinDate - 1), EQelError);
-    EXPECT_THROW((void)DecodeDate(std::numeric_limits<double>::quiet_NaN()), EQelError);
-    EXPECT_THROW((void)DecodeDate(std::numeric_limits<double>::infinity()), EQelError);
+    EXPECT_THROW((void)DecodeDate(TDate(std::numeric_limits<double>::quiet_NaN())), EQelError);
+    EXPECT_THROW((void)DecodeDate(TDate(std::numeric_limits<double>::infinity())), EQelError);
     EXPECT_THROW((void)StepMonths(-1, 1, Ymd(1, 1, 15)), EQelError);
 }
 
@@ -136,9 +137,9 @@ TEST(Rounding, HalfToEvenEverywhere)
     EXPECT_EQ(RoundDecimals(2, 0.125L), 0.12L);
     EXPECT_EQ(RoundDecimals(2, 0.135L), 0.14L);
     EXPECT_EQ(RoundDecimals(2, 1.005L), 1.0L);
-    EXPECT_EQ(RoundMoney(12.5L), 12);
-    EXPECT_EQ(RoundMoney(13.5L), 14);
-    EXPECT_EQ(RoundMoney(-12.5L), -12);
+    EXPECT_EQ(RoundMoney(12.5L), TMoney(12));
+    EXPECT_EQ(RoundMoney(13.5L), TMoney(14));
+    EXPECT_EQ(RoundMoney(-12.5L), TMoney(-12));
 }
 
 TEST(Rounding, MoneyOutsideTheCountIsAnInvalidOperation)
@@ -151,9 +152,11 @@ TEST(Rounding, MoneyOutsideTheCountIsAnInvalidOperation)
                             kInvalidOperation);
     // 2^63 - 0.5 lies exactly between 2^63 - 1 and 2^63 and rounds to the even one, too large.
     ExpectError<EMathError>([] { (void)RoundMoney(9223372036854775807.5L); }, kInvalidOperation);
-    EXPECT_EQ(RoundMoney(9223372036854775807.0L), std::numeric_limits<TMoney>::max());
-    EXPECT_EQ(RoundMoney(-9223372036854775807.5L), std::numeric_limits<TMoney>::min());
-    EXPECT_EQ(RoundMoney(-9223372036854775808.0L), std::numeric_limits<TMoney>::min());
+    EXPECT_EQ(RoundMoney(9223372036854775807.0L), TMoney(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_EQ(RoundMoney(-9223372036854775807.5L),
+              TMoney(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(RoundMoney(-9223372036854775808.0L),
+              TMoney(std::numeric_limits<std::int64_t>::min()));
     EXPECT_EQ(Round(4611686018427387903.5L), 4611686018427387904.0L);
     EXPECT_EQ(Round(-0.5L), 0);
     EXPECT_EQ(Round(1e30L), 1e30L);
@@ -254,14 +257,15 @@ TEST(EffectiveAnnualRate, CompoundsTheNominalRate)
 TEST(Texts, MoneyRatesFactorsAndDates)
 {
     FormatSettingsGuard guard;
-    EXPECT_EQ(MoneyText(12345600), "1,234.56");
-    EXPECT_EQ(MoneyText(0), "0.00");
-    EXPECT_EQ(MoneyText(-976786000), "-97,678.60");
-    EXPECT_EQ(MoneyText(976786), "97.68");
-    EXPECT_EQ(MoneyText(1000000000000), "100,000,000.00");
-    EXPECT_EQ(MoneyText(-49), "0.00");
-    EXPECT_EQ(MoneyText(50), "0.01");
-    EXPECT_EQ(MoneyText(std::numeric_limits<TMoney>::min()), "-922,337,203,685,477.58");
+    EXPECT_EQ(MoneyText(TMoney(12345600)), "1,234.56");
+    EXPECT_EQ(MoneyText(TMoney()), "0.00");
+    EXPECT_EQ(MoneyText(TMoney(-976786000)), "-97,678.60");
+    EXPECT_EQ(MoneyText(TMoney(976786)), "97.68");
+    EXPECT_EQ(MoneyText(TMoney(1000000000000)), "100,000,000.00");
+    EXPECT_EQ(MoneyText(TMoney(-49)), "0.00");
+    EXPECT_EQ(MoneyText(TMoney(50)), "0.01");
+    EXPECT_EQ(MoneyText(TMoney(std::numeric_limits<std::int64_t>::min())),
+              "-922,337,203,685,477.58");
     EXPECT_EQ(RateText(10), "10.000%");
     EXPECT_EQ(RateText(7.1234L), "7.123%");
     EXPECT_EQ(RateText(0), "0.000%");
@@ -282,7 +286,7 @@ TEST(Texts, FollowTheLocaleSettings)
     german.ThousandSeparator = ".";
     german.ShortDateFormat = "dd.MM.yyyy";
     FormatSettingsGuard guard(german);
-    EXPECT_EQ(MoneyText(12345678900), "1.234.567,89");
+    EXPECT_EQ(MoneyText(TMoney(12345678900)), "1.234.567,89");
     EXPECT_EQ(RateText(10), "10,000%");
     EXPECT_EQ(GeneralText(10.25L), "10,25");
     EXPECT_EQ(DateText(Ymd(2021, 3, 7)), "07.03.2021");

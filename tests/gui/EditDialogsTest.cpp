@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(fx.Prompts.Asked.last(),
                  QStringLiteral("Delete selected installment from the table?"));
         QCOMPARE(int(t.Count()), 34);
-        QVERIFY(t.FinalBalance() > 0);
+        QVERIFY(t.FinalBalance() > TMoney());
         QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 

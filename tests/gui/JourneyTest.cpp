@@ -273,12 +273,12 @@ private slots:
         QCOMPARE(t.FinalBalance(), TMoney(0));
         QCOMPARE(t.TotalPrincipal(), TMoney(250000000));
         const TMoney amount = t.GetAmount(1);
-        QCOMPARE(Q(MoneyText(72 * amount)), paidTotal);
-        QCOMPARE(Q(MoneyText(72 * amount - 250000000)), interestTotal);
+        QCOMPARE(Q(MoneyText(TMoney(72 * amount.Count()))), paidTotal);
+        QCOMPARE(Q(MoneyText(TMoney(72 * amount.Count() - 250000000))), interestTotal);
         for (std::size_t i = 1; i < 72; ++i)
             QCOMPARE(t.GetAmount(i), amount);
-        QVERIFY(std::abs(t.GetAmount(72) - amount) < 100 * 10000);
-        QCOMPARE(t.TotalPaid(), 71 * amount + t.GetAmount(72));
+        QVERIFY(std::abs((t.GetAmount(72) - amount).Count()) < 100 * 10000);
+        QCOMPARE(t.TotalPaid(), TMoney(71 * amount.Count()) + t.GetAmount(72));
         w->PageControl->setCurrentWidget(w->tsSummary);
         QCOMPARE(w->SummaryValue(QStringLiteral("Present Value")), QStringLiteral("25,000.00"));
         QCOMPARE(w->SummaryValue(QStringLiteral("Principal")), QStringLiteral("25,000.00"));
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(t.GetDate(extras[1]), EncodeDate(2024, 7, 20));
         QCOMPARE(t.GetDate(extras[2]), EncodeDate(2024, 8, 20));
         QCOMPARE(cell(int(extras[1]), 5), QStringLiteral("1,000.00"));
-        QVERIFY(t.FinalBalance() < 0); // paid ahead
+        QVERIFY(t.FinalBalance() < TMoney()); // paid ahead
         QVERIFY(t.Modified());
 
         // A new rate of 9% from the first of 2025.

@@ -59,7 +59,7 @@ TDate Date(int y, int m, int d)
     return EncodeDate(y, m, d);
 }
 
-QString Money(TMoney count)
+QString MoneyFromUnits(TMoney count)
 {
     return QString::fromStdString(MoneyText(count));
 }
@@ -169,10 +169,10 @@ private slots:
         QCOMPARE(table.Count(), std::size_t(37));
         const TInstalment& first = table.Rows()[1];
         QCOMPARE(first.Date, Date(2024, 2, 15));
-        QCOMPARE(Money(first.Amount), QStringLiteral("645.34"));
+        QCOMPARE(MoneyFromUnits(first.Amount), QStringLiteral("645.34"));
         // 31 days of 10 % a year on 20,000.00.
-        QCOMPARE(Money(first.Interest), QStringLiteral("169.88"));
-        QCOMPARE(Money(first.Balance), QStringLiteral("19,524.54"));
+        QCOMPARE(MoneyFromUnits(first.Interest), QStringLiteral("169.88"));
+        QCOMPARE(MoneyFromUnits(first.Balance), QStringLiteral("19,524.54"));
         QCOMPARE(table.Rows()[2].Date, Date(2024, 3, 15));
         // The last installment is adjusted so that the loan ends at the future value 0.
         QCOMPARE(table.FinalBalance(), TMoney(0));

@@ -28,9 +28,9 @@ TEST(AccountingCsv, ALoanPaymentIsItsPrincipalAndItsInterest)
     options.InterestCategory = "Interest";
     options.InterestPayee = "Bank";
     // Mortgage entries left from an earlier run do not apply to a loan.
-    options.PMIAmount = Money(25);
+    options.PMIAmount = MoneyFromUnits(25);
     options.PMILastPmtNo = 3;
-    options.Tax.Amount = Money(100);
+    options.Tax.Amount = MoneyFromUnits(100);
     options.Tax.Name = "Escrow";
     TExportInput in;
     in.Table = &table;
@@ -57,14 +57,14 @@ TEST(AccountingCsv, AMortgagePaymentAddsItsChargesAndQuotesTextsThatWouldSplit)
     options.InterestCategory = "Interest";
     options.PaymentCategory = "Housing";
     options.Description = "[pmtNo]/[pmtCnt], \"house\" #[pmtNo]";
-    options.PMIAmount = Money(25.5L);
+    options.PMIAmount = MoneyFromUnits(25.5L);
     options.PMILastPmtNo = 1;
     options.PMICategory = "PMI";
     options.PMIPayee = "Insurer";
-    options.Tax.Amount = Money(100);
+    options.Tax.Amount = MoneyFromUnits(100);
     options.Tax.Name = "Escrow";
     options.Tax.Payee = "ignored with an account";
-    options.Insurance.Amount = Money(50);
+    options.Insurance.Amount = MoneyFromUnits(50);
     options.Insurance.ToAccount = false;
     options.Insurance.Name = "Insurance";
     options.Insurance.Payee = "Acme, Inc.";

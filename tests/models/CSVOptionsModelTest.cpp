@@ -63,7 +63,7 @@ TEST(CSVOptionsModel, AMortgageWalksThroughEveryPageAndBack)
     // No premium: nothing else is needed.
     ASSERT_FALSE(m.Next());
     m.Back();
-    m.Entries.PMIAmount = 250000;
+    m.Entries.PMIAmount = TMoney(250000);
     auto refusal = m.Next();
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->Message, "Last payment number is missing!");
@@ -112,7 +112,7 @@ TEST(CSVOptionsModel, ChargesNeedANameWhenTheyHaveAnAmount)
         charge.ToAccount = toAccount;
         charge.Name = " ";
         EXPECT_FALSE(m.Check(page)) << message;
-        charge.Amount = 1;
+        charge.Amount = TMoney(1);
         const auto refusal = m.Check(page);
         ASSERT_TRUE(refusal) << message;
         EXPECT_EQ(refusal->Message, message);

@@ -176,7 +176,7 @@ TEST(ReportTexts, SummaryOfTheWholeTable)
     start.ApplySetup(one);
     TInstalmentRec rec;
     rec.Date = Ymd(2021, 1, 1);
-    rec.Balance = Money(1000);
+    rec.Balance = MoneyFromUnits(1000);
     start.AppendRecord(rec);
     const auto alone = SummaryValues(start);
     for (const auto& [caption, text] : alone) {

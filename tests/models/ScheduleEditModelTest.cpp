@@ -51,7 +51,7 @@ TEST(EditFieldModel, MoneyFieldTextAndParsing)
         long double units = -1;
         EXPECT_EQ(ParseMoneyField(c.text, units), c.ok) << c.text;
         if (c.ok) {
-            EXPECT_EQ(UnitsToMoney(units), UnitsToMoney(c.units)) << c.text;
+            EXPECT_EQ(MoneyFromUnits(units), MoneyFromUnits(c.units)) << c.text;
         }
     }
     EXPECT_EQ(ClampEditRate(150), 100);
@@ -137,7 +137,7 @@ TEST(NewInstalmentModel, UntilDatesAndGeneratedRows)
         EXPECT_EQ(model.UntilDate(), c.until);
         const std::size_t first = model.Apply(table);
         EXPECT_EQ(table.Count(), before + c.rows.size());
-        EXPECT_EQ(DatesOfAmount(table, Money(50)), c.rows);
+        EXPECT_EQ(DatesOfAmount(table, MoneyFromUnits(50)), c.rows);
         EXPECT_EQ(table.GetDate(first), c.rows.front());
     }
 }
@@ -256,10 +256,10 @@ TEST(ModifyInstalmentModel, WritesTickedValuesAndMovesOneRow)
     EXPECT_EQ(result->RecalcFrom, 2u);
     table.Recalculate(result->RecalcFrom);
     for (std::size_t i : {2u, 3u, 5u}) {
-        EXPECT_EQ(table.GetAmount(i), Money(500)) << i;
+        EXPECT_EQ(table.GetAmount(i), MoneyFromUnits(500)) << i;
         EXPECT_EQ(table.GetNominalRate(i), 12) << i;
     }
-    EXPECT_EQ(table.GetAmount(4), Money(322.67L));
+    EXPECT_EQ(table.GetAmount(4), MoneyFromUnits(322.67L));
     EXPECT_EQ(table.GetNominalRate(4), 10);
 
     // Row 3 moved past rows 4 and 5 lands after them; recalculation starts at its old place.
@@ -322,7 +322,7 @@ TEST(NewIntRateModel, PresetRangeAndRefusal)
     table.Recalculate(first);
     EXPECT_EQ(table.Count(), before + 1);
     EXPECT_EQ(table.GetDate(first), Ymd(2022, 3, 10));
-    EXPECT_EQ(table.GetAmount(first), 0);
+    EXPECT_EQ(table.GetAmount(first), TMoney());
     EXPECT_EQ(table.GetNominalRate(first + 1), 12);
 
     // Preset from a selected record, and from today's record.
@@ -366,14 +366,14 @@ TEST(SetBalanceModel, StartRowAndLastRow)
     EXPECT_EQ(start.Balance(), 0);
     start.SetBalance(12000);
     start.Apply(table);
-    EXPECT_EQ(table.PV(), Money(12000));
-    EXPECT_GT(table.FinalBalance(), Money(2000));
+    EXPECT_EQ(table.PV(), MoneyFromUnits(12000));
+    EXPECT_GT(table.FinalBalance(), MoneyFromUnits(2000));
 
     const std::size_t last = table.Count() - 1;
     TSetBalanceModel end(table, last);
     end.Apply(table);
-    EXPECT_EQ(table.FinalBalance(), 0);
-    EXPECT_EQ(table.TotalPrincipal(), Money(12000));
+    EXPECT_EQ(table.FinalBalance(), TMoney());
+    EXPECT_EQ(table.TotalPrincipal(), MoneyFromUnits(12000));
 }
 
 TEST(BalanceModel, ZerosBeforeTheLoanAndRowFiguresOnItsDates)

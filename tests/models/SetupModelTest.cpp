@@ -92,10 +92,10 @@ TEST_F(SetupModelTest, TheDefaultLoanAndItsBackSolves)
     EXPECT_NEAR(static_cast<double>(Model.IntFactor()), 0.1 / 12, 1e-18);
 
     ASSERT_TRUE(Model.Compute());
-    EXPECT_EQ(Money(Model.InstalAmt()), Money(322.67L));
-    EXPECT_EQ(Model.Principal(), Money(10000));
-    EXPECT_EQ(Model.Total(), Money(11616.12L));
-    EXPECT_EQ(Model.Interest(), Money(1616.12L));
+    EXPECT_EQ(MoneyFromUnits(Model.InstalAmt()), MoneyFromUnits(322.67L));
+    EXPECT_EQ(Model.Principal(), MoneyFromUnits(10000));
+    EXPECT_EQ(Model.Total(), MoneyFromUnits(11616.12L));
+    EXPECT_EQ(Model.Interest(), MoneyFromUnits(1616.12L));
     EXPECT_EQ(Model.TotalText(), "11,616.12");
     EXPECT_EQ(Model.InterestText(), "1,616.12");
     EXPECT_FALSE(Model.NeedsCompute());
@@ -607,9 +607,9 @@ TEST_F(SetupModelTest, ConfirmationAndSetupShowTheCurrentValues)
 
     TTableSetup setup;
     Model.GetSetup(setup);
-    EXPECT_EQ(setup.PV, Money(10000));
-    EXPECT_EQ(setup.FV, Money(-12.5L));
-    EXPECT_EQ(setup.InstalAmt, Money(322.67L));
+    EXPECT_EQ(setup.PV, MoneyFromUnits(10000));
+    EXPECT_EQ(setup.FV, MoneyFromUnits(-12.5L));
+    EXPECT_EQ(setup.InstalAmt, MoneyFromUnits(322.67L));
     EXPECT_EQ(setup.StartDate, Today);
     EXPECT_EQ(setup.FirstDueDate, Ymd(2024, 2, 15));
     EXPECT_EQ(setup.IntFactor, Model.IntFactor());
@@ -684,7 +684,7 @@ TEST_F(SetupModelTest, LoadingSetsTheFieldsWithTheirRulesAndDoesNotRecompute)
     EXPECT_EQ(Model.NominalRate(), 7.5L);
     EXPECT_EQ(Model.IntFactor(), PeriodicRate(7.5L, 12, 12));
     EXPECT_FALSE(Model.NeedsCompute());
-    EXPECT_EQ(Model.Total(), Money(11616.12L));
+    EXPECT_EQ(Model.Total(), MoneyFromUnits(11616.12L));
 
     std::ofstream(path, std::ios::binary) << "[Setup values]\r\n"
                                              "AmortType=0\r\n"

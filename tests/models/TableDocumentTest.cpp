@@ -398,7 +398,7 @@ TEST(TableDocumentTest, BudgetDropsTheOldestSteps)
     allow = true;
     doc.BringBalanceTo(balance);
     EXPECT_EQ(asked, (std::vector<std::string>{"Bring Balance To", "Bring Balance To"}));
-    EXPECT_EQ(doc.Table().PV(), Money(9000));
+    EXPECT_EQ(doc.Table().PV(), MoneyFromUnits(9000));
     EXPECT_FALSE(doc.CanUndo());
     EXPECT_FALSE(doc.CanRedo());
     EXPECT_EQ(doc.HistoryBytes(), 0U);

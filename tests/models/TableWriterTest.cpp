@@ -127,7 +127,7 @@ TEST(CsvWriter, ATableOfOnlyItsStartRow)
     TQelTable table;
     TInstalmentRec start;
     start.Date = Ymd(2021, 1, 1);
-    start.Balance = Money(500);
+    start.Balance = MoneyFromUnits(500);
     start.NominalRate = 5;
     table.AppendRecord(start);
     TExportInput in;
@@ -250,7 +250,7 @@ TEST(TableWriter, NoteLinesAndMoneyNumbers)
     for (const auto& [text, expected] : lines)
         EXPECT_EQ(NoteLines(text), expected) << text;
 
-    const std::pair<TMoney, const char*> numbers[] = {
+    const std::pair<std::int64_t, const char*> numbers[] = {
         {150000, "15"},
         {125000, "12.5"},
         {-100, "-0.01"},
@@ -260,7 +260,7 @@ TEST(TableWriter, NoteLinesAndMoneyNumbers)
         {INT64_MIN, "-922337203685477.5808"},
     };
     for (const auto& [count, text] : numbers)
-        EXPECT_EQ(MoneyNumberText(count), text) << count;
+        EXPECT_EQ(MoneyNumberText(TMoney(count)), text) << count;
 }
 
 } // namespace

@@ -28,17 +28,17 @@ TQelDocument SmallDocument(const std::string& password = "")
     doc.Table.SetSettings(s);
     TInstalmentRec start;
     start.Date = Ymd(2021, 1, 1);
-    start.Balance = Money(1000);
+    start.Balance = MoneyFromUnits(1000);
     start.NominalRate = 12;
     doc.Table.AppendRecord(start);
     TInstalmentRec first;
     first.Date = Ymd(2021, 2, 1);
     first.Days = 31;
-    first.Interest = Money(10.20L);
-    first.Amount = Money(510);
-    first.IntToDate = Money(10.20L);
-    first.PrincToDate = Money(499.80L);
-    first.Balance = Money(500.20L);
+    first.Interest = MoneyFromUnits(10.20L);
+    first.Amount = MoneyFromUnits(510);
+    first.IntToDate = MoneyFromUnits(10.20L);
+    first.PrincToDate = MoneyFromUnits(499.80L);
+    first.Balance = MoneyFromUnits(500.20L);
     first.NominalRate = 12;
     first.IntFactor = 0.25L;
     doc.Table.AppendRecord(first);
@@ -378,7 +378,7 @@ TEST(TableFile, AStoredTableIsShownAsStored)
     TQelDocument doc = SmallDocument();
     TInstalmentRec odd = doc.Table.Rows()[1].ToRecord();
     odd.Days = -1;
-    odd.Balance = Money(-5);
+    odd.Balance = MoneyFromUnits(-5);
     odd.Date = Ymd(2020, 1, 1);
     doc.Table.AppendRecord(odd);
     doc.Table.SetSettings([&] {
@@ -512,8 +512,8 @@ TEST(TableFile, ValuesThatWouldMisleadTheProgramAreRefused)
         {kRowCountAt, TBytes().I32(INT32_MAX).Str(), "2147483647 announced"},
         {kRowCountAt, TBytes().I32(50).Str(), "The file ends early"},
         {kRow0At, nan, "Row 0 has an impossible date"},
-        {kRow1At, TBytes().F64(kMaxDate + 1).Str(), "Row 1 has an impossible date"},
-        {kRow1At, TBytes().F64(kMinDate - 1).Str(), "Row 1 has an impossible date"},
+        {kRow1At, TBytes().F64((kMaxDate + 1).DayNumber()).Str(), "Row 1 has an impossible date"},
+        {kRow1At, TBytes().F64((kMinDate - 1).DayNumber()).Str(), "Row 1 has an impossible date"},
         {kRow1At + 56 + 8, "\xFF\x7F", "Row 1 holds an invalid nominal rate"},
         {kRow1At + 72 + 7, std::string(1, '\0'), "Row 1 holds an invalid interest factor"},
         {kRow1At + kRowRecordSize, TBytes().U16(9000).Str(), "the note of row 1"},
@@ -577,7 +577,7 @@ std::string OldFile(std::uint16_t version, std::uint16_t kind, double pv, double
 
 double OldDate(int y, int m, int d)
 {
-    return Ymd(y, m, d) + kOldDateOffset;
+    return (Ymd(y, m, d) + kOldDateOffset).DayNumber();
 }
 
 TEST(TableFile, ConvertsTheOldFormatAndRecalculates)
@@ -607,7 +607,7 @@ TEST(TableFile, ConvertsTheOldFormatAndRecalculates)
         EXPECT_EQ(t.MonthEndDay(), 28);
         ASSERT_EQ(t.Count(), 3u);
         EXPECT_EQ(t.Rows()[0].Date, Ymd(2021, 1, 1));
-        EXPECT_EQ(t.Rows()[0].Balance, Money(1000));
+        EXPECT_EQ(t.Rows()[0].Balance, MoneyFromUnits(1000));
         EXPECT_EQ(t.Rows()[0].NominalRate, 12.5L);
 
         // The converted rows, recalculated: the same as a table with those rows and stale days.
@@ -615,17 +615,17 @@ TEST(TableFile, ConvertsTheOldFormatAndRecalculates)
         expected.SetSettings(t.Settings());
         TInstalmentRec start;
         start.Date = Ymd(2021, 1, 1);
-        start.Balance = Money(1000);
+        start.Balance = MoneyFromUnits(1000);
         start.NominalRate = 12.5L;
         expected.AppendRecord(start);
-        for (const auto& [date, amount] :
-             {std::pair{Ymd(2021, 2, 1), Money(510)}, std::pair{Ymd(2021, 3, 1), Money(510)}}) {
+        for (const auto& [date, amount] : {std::pair{Ymd(2021, 2, 1), MoneyFromUnits(510)},
+                                           std::pair{Ymd(2021, 3, 1), MoneyFromUnits(510)}}) {
             TInstalmentRec r;
             r.Date = date;
             r.Days = -1;
             r.Amount = amount;
             r.NominalRate = 12.5L;
-            r.Balance = Money(1000);
+            r.Balance = MoneyFromUnits(1000);
             expected.AppendRecord(r);
         }
         expected.AppendIntRate(TInterestRate{Ymd(2021, 1, 1), 12.5L});
@@ -634,7 +634,7 @@ TEST(TableFile, ConvertsTheOldFormatAndRecalculates)
         EXPECT_EQ(RateRecords(t), RateRecords(expected));
         EXPECT_EQ(t.Rows()[1].Days, 31);
         EXPECT_EQ(t.Rows()[2].Days, 28);
-        EXPECT_EQ(t.Rows()[1].Interest + t.Rows()[1].Principal(), Money(510));
+        EXPECT_EQ(t.Rows()[1].Interest + t.Rows()[1].Principal(), MoneyFromUnits(510));
         EXPECT_LT(t.Rows()[2].Balance, t.Rows()[1].Balance);
 
         // Saving writes the current format; it reads back as it was converted.
