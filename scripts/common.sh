@@ -3,9 +3,10 @@
 
 TALLYRATE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALLYRATE_BUILD="$TALLYRATE_ROOT/build"
+TALLYRATE_ASAN_BUILD="$TALLYRATE_ROOT/build-asan"
 
 TALLYRATE_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
-    libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format)
+    libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format ccache)
 
 # Installs the Debian packages that are not installed yet; does nothing when all are present.
 install_missing_packages()
@@ -25,11 +26,32 @@ install_missing_packages()
         "${missing[@]}"
 }
 
-# Configures (once) and builds the Release build in build/.
+# Configures a build folder from a preset of CMakePresets.json, unless it is configured already
+# (with ccache as the compiler launcher when ccache is there), then builds it.
+# Usage: build_preset <preset> <binary folder>
+build_preset()
+{
+    local preset=$1 dir=$2 launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    if [ ! -f "$dir/build.ninja" ] ||
+        { [ ${#launcher[@]} -gt 0 ] &&
+            ! grep -qs '^CMAKE_CXX_COMPILER_LAUNCHER:.*=ccache$' "$dir/CMakeCache.txt"; }; then
+        (cd "$TALLYRATE_ROOT" && cmake --preset "$preset" "${launcher[@]}")
+    fi
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# The Release build in build/: the programs, every test and the benchmarks.
 build_release()
 {
-    if [ ! -f "$TALLYRATE_BUILD/build.ninja" ]; then
-        cmake -S "$TALLYRATE_ROOT" -B "$TALLYRATE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-    fi
-    cmake --build "$TALLYRATE_BUILD" --parallel "$(nproc)"
+    build_preset release "$TALLYRATE_BUILD"
+}
+
+# The AddressSanitizer and UndefinedBehaviorSanitizer build in build-asan/: the plain C++ core,
+# the command-line program and their tests.
+build_asan()
+{
+    build_preset asan-ubsan "$TALLYRATE_ASAN_BUILD"
 }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,6 +33,9 @@ QString Text(const std::string& text)
 {
     return QString::fromStdString(text);
 }
+
+/// The schedule's "Balance" column (row 0 shows the present value there).
+constexpr int kBalanceColumn = 9;
 
 } // namespace
 
@@ -250,10 +254,14 @@ private slots:
         QCOMPARE(t.FinalBalance(), TMoney(0));
         QVERIFY(t.Modified());
 
-        // Row 0: the present value.
+        // Row 0: the present value. The list is told that every row changed and shows the new
+        // figures.
         SelectRows(w->lvInstalments, {0});
         QVERIFY(!main.Form.miInstallEdit->isEnabled());
         QVERIFY(main.Form.miInstallSetBal->isEnabled());
+        QAbstractItemModel* list = w->lvInstalments->model();
+        const QString lastBalance = list->index(36, kBalanceColumn).data().toString();
+        QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
         OnDialog<TfmSetBalance>([&](TfmSetBalance* d) {
             d->neBalance->setFocus();
             d->neBalance->selectAll();
@@ -262,7 +270,16 @@ private slots:
         });
         w->BringBalanceTo();
         QCOMPARE(t.PV(), TMoney(120000000));
-        QCOMPARE(w->lvInstalments->model()->index(0, 0).isValid(), true);
+        QCOMPARE(list->rowCount(), int(t.Count()));
+        QCOMPARE(list->index(0, kBalanceColumn).data().toString(), QStringLiteral("12,000.00"));
+        QCOMPARE(list->index(0, kBalanceColumn).data().toString(), Text(t.PVText()));
+        QCOMPARE(list->index(36, kBalanceColumn).data().toString(), Text(t.BalanceText(36)));
+        QVERIFY(list->index(36, kBalanceColumn).data().toString() != lastBalance);
+        bool repainted = false;
+        for (const QList<QVariant>& signal : changed)
+            repainted |= signal.at(0).toModelIndex().row() == 0 &&
+                         signal.at(1).toModelIndex().row() == list->rowCount() - 1;
+        QVERIFY2(repainted, "the list was not told that rows 0 to the end changed");
 
         // Balance as of: a row's own figures on its date; the table stays as it is.
         t.SetModified(false);
@@ -440,14 +457,25 @@ private slots:
         QCOMPARE(w->SummaryValue(QStringLiteral("Kind of amortization")),
                  QStringLiteral("Car Loan"));
 
-        // Cancel changes nothing.
+        // Cancel changes nothing: the dialog opened, took a change and was closed by Escape.
         QVERIFY(w->Save());
+        const bool rounding = t.IntRounding();
+        const TMoney interestBefore = t.TotalInterest();
+        bool cancelled = false;
         OnDialog<TfmTableSetupOptions>([&](TfmTableSetupOptions* d) {
+            QCOMPARE(d->ckIntRounding->isChecked(), rounding);
             d->ckIntRounding->click();
+            QCOMPARE(d->ckIntRounding->isChecked(), !rounding);
             QTest::keyClick(d, Qt::Key_Escape);
+            QVERIFY(!d->isVisible());
+            cancelled = true;
         });
         w->EditProperties();
+        QVERIFY2(cancelled, "the table properties dialog did not open or did not close on Escape");
         QVERIFY(!t.Modified());
+        QCOMPARE(t.IntRounding(), rounding);
+        QCOMPARE(t.TotalInterest(), interestBefore);
+        QCOMPARE(t.AmortType(), TAmortType::CarLoan);
         QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 };

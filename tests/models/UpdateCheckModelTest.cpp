@@ -55,10 +55,33 @@ TEST(UpdateCheck, ComparesVersionsAsBytesNotAsNumbers)
             << "latest \"" << c.Latest << "\", own \"" << c.Own << "\"";
 }
 
-TEST(UpdateCheck, TheOwnVersionHasFourParts)
+TEST(UpdateCheck, LeftToItsDefaultComparesWithTheProjectVersion)
 {
-    EXPECT_EQ(VersionPartCount(kFileVersion), 4) << kFileVersion;
-    EXPECT_EQ(std::string(kFileVersion), TALLYRATE_VERSION);
+    // The texts just above and below the project's version, byte for byte: whatever that version
+    // is, the check must call the first newer and the second not.
+    const std::string own = TALLYRATE_VERSION;
+    std::string above = own;
+    ++above.back();
+    std::string below = own;
+    --below.back();
+    struct Case
+    {
+        std::string Body;
+        bool ExpectQuestion;
+    };
+    const Case cases[] = {{own, false}, {above, true}, {below, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("body \"" + c.Body + "\", own \"" + own + "\"");
+        FakeSource source(c.Body);
+        TAnsweringPrompter prompter;
+        prompter.Answers = {TMessageAnswer::Yes};
+
+        EXPECT_EQ(CheckForUpdates(source, prompter), c.ExpectQuestion);
+
+        ASSERT_EQ(prompter.Shown.size(), 1U);
+        EXPECT_EQ(prompter.Shown[0].Type,
+                  c.ExpectQuestion ? TMessageType::Confirmation : TMessageType::Information);
+    }
 }
 
 TEST(UpdateCheck, TellsOrAsksByTheComparison)
