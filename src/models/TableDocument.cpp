@@ -503,7 +503,7 @@ std::string TTableDocument::ShortDescValue(const std::string& text)
     std::string value = text;
     if (!IsCp1252Text(value))
         value = Cp1252ToUtf8(Utf8ToCp1252(value));
-    return Utf8Prefix(UpperCaseCp1252(value), 80);
+    return Utf8Prefix(UpperCaseCp1252(value), kMaxDescriptionLength);
 }
 
 std::string TTableDocument::SetShortDesc(const std::string& text)

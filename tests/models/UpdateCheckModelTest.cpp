@@ -57,13 +57,14 @@ TEST(UpdateCheck, ComparesVersionsAsBytesNotAsNumbers)
 
 TEST(UpdateCheck, LeftToItsDefaultComparesWithTheProjectVersion)
 {
-    // The texts just above and below the project's version, byte for byte: whatever that version
-    // is, the check must call the first newer and the second not.
+    // Versions just above and below the project's own, byte for byte (the last digit that can
+    // move up, and the last that can move down): whatever that version is, the check must call
+    // the first newer and the second not.
     const std::string own = TALLYRATE_VERSION;
     std::string above = own;
-    ++above.back();
+    ++above[above.find_last_of("012345678")];
     std::string below = own;
-    --below.back();
+    --below[below.find_last_of("123456789")];
     struct Case
     {
         std::string Body;
