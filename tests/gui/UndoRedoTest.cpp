@@ -232,6 +232,30 @@ private slots:
         QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 
+    void changeOverTheBudgetAsksFirst()
+    {
+        TGuiFixture fx;
+        TMainWithTable main(fx.Prompts);
+        TfmTable* w = main.Window;
+        w->Document().SetUndoBudget(1);
+        const std::vector<TInstalmentRec> before = Records(main.Table());
+        SelectRows(w->lvInstalments, {5});
+
+        // Cancel: the command does not run.
+        fx.Prompts.Answers = {TMessageAnswer::Cancel};
+        NewInstalmentThroughMenu(main.Form, QStringLiteral("100"));
+        QCOMPARE(fx.Prompts.Asked, QStringList{QStringLiteral("This change cannot be undone.")});
+        QVERIFY(Records(main.Table()) == before);
+
+        // OK: it runs, and nothing is left to undo.
+        fx.Prompts.Answers = {TMessageAnswer::OK};
+        NewInstalmentThroughMenu(main.Form, QStringLiteral("100"));
+        QCOMPARE(main.Table().Count(), before.size() + 1);
+        QVERIFY(!main.Form.acEditUndo->isEnabled());
+        QCOMPARE(main.Form.acEditUndo->text(), QStringLiteral("&Undo"));
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+    }
+
     void failingCommandLeavesTheWindowAsItWas()
     {
         TGuiFixture fx;
