@@ -75,6 +75,7 @@ TfmMain::TfmMain(TPrompter& prompter, QWidget* parent) : QMainWindow(parent), FP
     connect(FMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (auto* window = sub ? qobject_cast<TfmTable*>(sub->widget()) : nullptr)
             window->FormActivate();
+        UpdateEditCommands();
     });
 
     FRecentFiles.Load();
@@ -85,7 +86,11 @@ TfmMain::TfmMain(TPrompter& prompter, QWidget* parent) : QMainWindow(parent), FP
     resize(1024, 700);
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain()
+{
+    // The windows go after the members: their activation must not reach the main window.
+    disconnect(FMdiArea, nullptr, this, nullptr);
+}
 
 void TfmMain::BuildActions()
 {
@@ -119,6 +124,20 @@ void TfmMain::BuildActions()
                                               style()->standardIcon(QStyle::SP_DialogYesButton)));
     acTableClose = MakeAction(this, "acTableClose", QStringLiteral("&Close"));
     acTableClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    acEditUndo = MakeAction(this, "acEditUndo", QStringLiteral("&Undo"));
+    acEditUndo->setShortcuts(QKeySequence::Undo);
+    acEditUndo->setIconText(QStringLiteral("Undo"));
+    acEditUndo->setIcon(
+        QIcon::fromTheme(QStringLiteral("edit-undo"), style()->standardIcon(QStyle::SP_ArrowBack)));
+    acEditUndo->setWhatsThis(
+        QStringLiteral("Takes the table's last change back; the menu names the change."));
+    acEditRedo = MakeAction(this, "acEditRedo", QStringLiteral("&Redo"));
+    acEditRedo->setShortcuts(QKeySequence::Redo);
+    acEditRedo->setIconText(QStringLiteral("Redo"));
+    acEditRedo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo"),
+                                         style()->standardIcon(QStyle::SP_ArrowForward)));
+    acEditRedo->setWhatsThis(
+        QStringLiteral("Makes the change last taken back again; the menu names the change."));
     acWindowTile = MakeAction(this, "acWindowTile", QStringLiteral("&Tile"));
     acWindowTile->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     acWindowCascade = MakeAction(this, "acWindowCascade", QStringLiteral("&Cascade"));
@@ -179,6 +198,10 @@ void TfmMain::BuildActions()
             [this] { OnActive([](TfmTable* w) { w->EditPassword(); }); });
     connect(acTableClose, &QAction::triggered, FMdiArea, &QMdiArea::closeActiveSubWindow);
     connect(acWindowClose, &QAction::triggered, FMdiArea, &QMdiArea::closeActiveSubWindow);
+    connect(acEditUndo, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Undo(); }); });
+    connect(acEditRedo, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Redo(); }); });
     connect(acWindowTile, &QAction::triggered, FMdiArea, &QMdiArea::tileSubWindows);
     connect(acWindowCascade, &QAction::triggered, FMdiArea, &QMdiArea::cascadeSubWindows);
     connect(acWindowArrangeIcons, &QAction::triggered, this, &TfmMain::ArrangeIcons);
@@ -204,10 +227,11 @@ void TfmMain::BuildActions()
         });
     });
     connect(mnHAbout, &QAction::triggered, this, [this] { ShowAbout(false); });
-    FTableOnly = {acTableSave,         acTableSaveAs,   acTableExport,  acTableDuplicate,
-                  acTableSetupOptions, acTablePassword, acTablePrint,   acTableBalance,
-                  acTableClose,        sbTableSave,     sbTablePrint,   miInstallNew,
-                  miInstallEdit,       miInstallDel,    miInstallSetBal};
+    FTableOnly = {acTableSave,         acTableSaveAs,   acTableExport,   acTableDuplicate,
+                  acTableSetupOptions, acTablePassword, acTablePrint,    acTableBalance,
+                  acTableClose,        sbTableSave,     sbTablePrint,    miInstallNew,
+                  miInstallEdit,       miInstallDel,    miInstallSetBal, acEditUndo,
+                  acEditRedo};
 }
 
 void TfmMain::BuildMenus()
@@ -251,6 +275,11 @@ void TfmMain::BuildMenus()
     table->addSeparator();
     table->addAction(acTableClose);
 
+    mnEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnEdit->setObjectName(QStringLiteral("mnEdit"));
+    mnEdit->addAction(acEditUndo);
+    mnEdit->addAction(acEditRedo);
+
     miInstallments = menuBar()->addMenu(QStringLiteral("&Installments"));
     miInstallments->setObjectName(QStringLiteral("miInstallments"));
     miInstallments->addAction(miInstallNew);
@@ -290,6 +319,15 @@ void TfmMain::BuildToolbar()
     FTableOnly.push_back(bar->addSeparator());
     bar->addAction(sbTableSave);
     bar->addAction(sbTablePrint);
+    FTableOnly.push_back(bar->addSeparator());
+    for (const auto& [action, name] :
+         {std::pair{acEditUndo, "sbEditUndo"}, std::pair{acEditRedo, "sbEditRedo"}}) {
+        bar->addAction(action);
+        QWidget* button = bar->widgetForAction(action);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(action->iconText());
+        button->setProperty(kHelpPageProperty, QStringLiteral("tablewindow.html#undo"));
+    }
     FTableOnly.push_back(bar->addSeparator());
     bar->addAction(acTableSetupOptions);
     bar->addAction(acTablePassword);
@@ -351,8 +389,51 @@ void TfmMain::UpdateTableCommands()
     for (QAction* action : FTableOnly)
         action->setVisible(shown);
     miInstallments->menuAction()->setVisible(shown);
+    mnEdit->menuAction()->setVisible(shown);
     acWindowCloseAll->setEnabled(shown);
     FClosingLast = false;
+}
+
+void TfmMain::UpdateEditCommands()
+{
+    TfmTable* window = ActiveTableWindow();
+    const TTableDocument* document = window ? &window->Document() : nullptr;
+    const QString undo = document ? QString::fromStdString(document->UndoName()) : QString();
+    const QString redo = document ? QString::fromStdString(document->RedoName()) : QString();
+    const auto show = [](QAction* action, const QString& verb, const QString& command) {
+        action->setEnabled(!command.isEmpty());
+        const QString named = command.isEmpty() ? verb : verb + QLatin1Char(' ') + command;
+        action->setText(QLatin1Char('&') + Escaped(named));
+        action->setToolTip(named);
+        action->setStatusTip(named);
+    };
+    show(acEditUndo, QStringLiteral("Undo"), undo);
+    show(acEditRedo, QStringLiteral("Redo"), redo);
+}
+
+void TfmMain::HistoryChanged(TfmTable* window)
+{
+    if (window == ActiveTableWindow())
+        UpdateEditCommands();
+}
+
+std::unique_ptr<TTableDocument> TfmMain::MakeDocument(TQelDocument document)
+{
+    auto created = std::make_unique<TTableDocument>(std::move(document), FFileStore, &FPrompter);
+    created->DefaultFolder = [this] { return FDefaultFolder.toStdString(); };
+    return created;
+}
+
+std::optional<TQelDocument> TfmMain::TBusyFileStore::Read(const std::string& fileName,
+                                                          const TPasswordPrompt& prompt)
+{
+    return FStore.Read(fileName, prompt);
+}
+
+void TfmMain::TBusyFileStore::Write(const TQelDocument& document, const std::string& fileName)
+{
+    TBusyCursor busy;
+    FStore.Write(document, fileName);
 }
 
 TfmTable* TfmMain::ActiveTableWindow() const
@@ -387,7 +468,7 @@ template <typename F> void TfmMain::OnActive(F&& f)
 
 TfmTable* TfmMain::CreateTableWindow()
 {
-    auto* window = new TfmTable(FPrompter, FFileStore, this);
+    auto* window = new TfmTable(FPrompter, this);
     FWindows.emplace_back(window);
     return window;
 }
@@ -414,12 +495,13 @@ void TfmMain::NewTable(const QString& setupFile)
     const bool ok = Guarded(FPrompter, [&] {
         TBusyCursor busy;
         ++FTableCounter;
-        auto table = std::make_unique<TQelTable>();
-        table->SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
-        table->BuildFromSetup(*setup);
-        table->SetIsNew(true);
+        TQelDocument document;
+        document.Table.SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
+        document.Table.BuildFromSetup(*setup);
+        document.Table.SetIsNew(true);
         created = CreateTableWindow();
-        created->SetTable(std::move(table));
+        created->FillNewExtras(document);
+        created->SetDocument(MakeDocument(std::move(document)));
         ShowTableWindow(created);
     });
     if (!ok && created) {
@@ -448,13 +530,11 @@ bool TfmMain::OpenTable(const QString& fileName)
         std::optional<TQelDocument> document = FFileStore.Read(full.toStdString(), check);
         if (!document)
             return;
-        auto table = std::make_unique<TQelTable>(std::move(document->Table));
-        table->SetFileName(full.toStdString());
-        table->SetIsNew(false);
-        table->SetModified(false);
+        document->Table.SetFileName(full.toStdString());
+        document->Table.SetIsNew(false);
+        document->Table.SetModified(false);
         window = CreateTableWindow();
-        window->ReadExtras(*document);
-        window->SetTable(std::move(table));
+        window->SetDocument(MakeDocument(std::move(*document)));
         ShowTableWindow(window);
         opened = true;
     });
@@ -533,15 +613,18 @@ void TfmMain::Duplicate()
     const bool ok = Guarded(FPrompter, [&] {
         TBusyCursor busy;
         ++FTableCounter;
-        const TQelTable& from = *source->Table();
-        auto table = std::make_unique<TQelTable>();
-        table->SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
-        from.CopyTo(*table);
+        const TQelDocument& from = source->Document().Document();
+        // The copy keeps the texts, layouts and accumulation settings, not the file or the
+        // password.
+        TQelDocument document;
+        document.Table.SetFileName(QStringLiteral("table%1.qel").arg(FTableCounter).toStdString());
+        from.Table.CopyTo(document.Table);
+        document.Table.SetIsNew(true);
+        document.Texts = from.Texts;
+        document.Layouts = from.Layouts;
+        document.CumulSettings = from.CumulSettings;
         created = CreateTableWindow();
-        created->CopyExtrasFrom(*source);
-        created->SetTable(std::move(table));
-        created->SetNew(true);
-        created->SetModified(true);
+        created->SetDocument(MakeDocument(std::move(document)));
         ShowTableWindow(created);
     });
     if (!ok && created) {

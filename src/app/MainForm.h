@@ -75,6 +75,7 @@ public:
     void SetInstalmentCommands(TfmTable* window, bool modify, bool del, bool bringBalance) override;
     void TableWindowClosing(TfmTable* window, bool last) override;
     void AddRecentFile(const QString& fileName) override;
+    void HistoryChanged(TfmTable* window) override;
     [[nodiscard]] QString DefaultFolder() const override { return FDefaultFolder; }
     [[nodiscard]] int TableWindowCount() const override { return int(FWindows.size()); }
     void ShowHelp(const QString& page) override;
@@ -97,6 +98,8 @@ public:
     QAction* acTableSetupOptions = nullptr;
     QAction* acTablePassword = nullptr;
     QAction* acTableClose = nullptr;
+    QAction* acEditUndo = nullptr;
+    QAction* acEditRedo = nullptr;
     QAction* acWindowTile = nullptr;
     QAction* acWindowCascade = nullptr;
     QAction* acWindowArrangeIcons = nullptr;
@@ -113,6 +116,7 @@ public:
     QAction* mnHAbout = nullptr;
     QAction* sbTableSave = nullptr;
     QAction* sbTablePrint = nullptr;
+    QMenu* mnEdit = nullptr;
     QMenu* miInstallments = nullptr;
     QMenu* miTableReopen = nullptr;
     QMenu* mnWindow = nullptr;
@@ -132,6 +136,11 @@ private:
     TfmTable* CreateTableWindow();
     void ShowTableWindow(TfmTable* window);
     void UpdateTableCommands();
+    /// Undo and Redo as the active table window's document allows, naming its commands.
+    void UpdateEditCommands();
+    /// A document over `document`, saved through the program's store and asking through the
+    /// program's prompter.
+    [[nodiscard]] std::unique_ptr<TTableDocument> MakeDocument(TQelDocument document);
     void RebuildReopenMenu();
     void RebuildWindowMenu();
     void acTableOpenExecute();
@@ -139,8 +148,20 @@ private:
     void ShowAbout(bool startup);
     template <typename F> void OnActive(F&& f);
 
+    /// The program's table files, written under the busy cursor.
+    class TBusyFileStore final : public TTableFileStore
+    {
+    public:
+        [[nodiscard]] std::optional<TQelDocument> Read(const std::string& fileName,
+                                                       const TPasswordPrompt& prompt) override;
+        void Write(const TQelDocument& document, const std::string& fileName) override;
+
+    private:
+        TQelFileStore FStore;
+    };
+
     TPrompter& FPrompter;
-    TQelFileStore FFileStore;
+    TBusyFileStore FFileStore;
     /// The accounting options of CSV exports, kept from the first export dialog to the end of
     /// the program so its entries are offered again.
     std::unique_ptr<TfmCSVOptions> FCSVOptions;

@@ -24,7 +24,8 @@ enum class TMessageButtons : std::uint8_t
 {
     OK,
     YesNo,
-    YesNoCancel
+    YesNoCancel,
+    OKCancel
 };
 
 /// The button that closed a message (closing the box counts as Cancel, or as OK for an OK box).

@@ -490,7 +490,8 @@ void TTableDocument::SetNote(std::size_t row, const std::string& text)
     TCommandScope scope;
     scope.FirstRow = row;
     scope.RowCount = 1;
-    Run(kInstalmentNote, {}, scope, [&](TQelDocument& d) {
+    // Typing into one row's note makes one step.
+    Run(kInstalmentNote, kInstalmentNote + std::to_string(row), scope, [&](TQelDocument& d) {
         if (d.Table.GetNote(row) == text)
             return false;
         d.Table.SetNote(row, text);

@@ -4,6 +4,7 @@
 #include "engine/CumulativeClass.h"
 #include "engine/Utilities.h"
 #include "models/EditFieldModel.h"
+#include "models/TableSummary.h"
 #include "persistence/Cp1252.h"
 #include "table/BalanceForm.h"
 #include "table/ModifyInstalmentForm.h"
@@ -66,8 +67,8 @@ constexpr int kPartyNoteLimit = 255;
 
 } // namespace
 
-TfmTable::TfmTable(TPrompter& prompter, TTableFileStore& store, TTableHost* host, QWidget* parent)
-    : QWidget(parent), FPrompter(prompter), FStore(store), FHost(host)
+TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
+    : QWidget(parent), FPrompter(prompter), FHost(host)
 {
     setObjectName(QStringLiteral("fmTable"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,7 +116,11 @@ TfmTable::TfmTable(TPrompter& prompter, TTableFileStore& store, TTableHost* host
     resize(760, 460);
 }
 
-TfmTable::~TfmTable() = default;
+TfmTable::~TfmTable()
+{
+    if (FDoc)
+        FDoc->RemoveListener(FListenerKey);
+}
 
 void TfmTable::BuildActions()
 {
@@ -161,8 +166,9 @@ void TfmTable::BuildActions()
     connect(acSaveListLayoutAsDefault, &QAction::triggered, this,
             [this] { ActiveList()->SaveLayoutToRegistry(); });
     connect(acRestoreListLayoutToDefault, &QAction::triggered, this, [this] {
-        RestoreListLayout(ActiveList());
-        SetModified(true);
+        TnvrzListView* list = ActiveList();
+        RestoreListLayout(list);
+        StoreLayout(list, "Restore to Default");
     });
     connect(acSetColumnProperties, &QAction::triggered, this, &TfmTable::SetColumnProperties);
     connect(acSaveNoteAsDefault, &QAction::triggered, this, [this] {
@@ -309,7 +315,8 @@ void TfmTable::BuildSchedulePage()
     connect(lvInstalments->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfmTable::lvInstalmentsSelectItem);
     connect(lvInstalments, &QAbstractItemView::doubleClicked, this, &TfmTable::ModifyInstalments);
-    connect(lvInstalments, &TnvrzListView::ColumnDragged, this, [this] { SetModified(true); });
+    connect(lvInstalments, &TnvrzListView::ColumnDragged, this,
+            [this] { StoreLayout(lvInstalments, "Move Column"); });
     connect(lvInstalments, &TnvrzListView::ColumnRightClicked, this,
             [this](int position) { FColumnPropsPosition = position; });
 
@@ -334,8 +341,8 @@ void TfmTable::BuildSchedulePage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
     connect(moInstalmentNote, &QPlainTextEdit::textChanged, this, [this] {
-        if (!FLoading && FTable)
-            SetModified(true);
+        if (!FLoading)
+            Guarded(FPrompter, [this] { StoreNotePane(); });
     });
 }
 
@@ -389,14 +396,14 @@ void TfmTable::BuildCumulativesPage()
     connect(lvCumulatives, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         pmCumulatives->popup(lvCumulatives->viewport()->mapToGlobal(pos));
     });
-    connect(lvCumulatives, &TnvrzListView::ColumnDragged, this, [this] { SetModified(true); });
+    connect(lvCumulatives, &TnvrzListView::ColumnDragged, this,
+            [this] { StoreLayout(lvCumulatives, "Move Column"); });
     auto* layout = new QHBoxLayout(tsCumulatives);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(left);
     layout->addWidget(lvCumulatives, 1);
-    connect(cbStartMonth, &QComboBox::currentIndexChanged, this, &TfmTable::cbStartMonthChange);
-    connect(clControlBreaks, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* item) { clControlBreaksChange(clControlBreaks->row(item)); });
+    connect(cbStartMonth, &QComboBox::currentIndexChanged, this, &TfmTable::StoreCumulSettings);
+    connect(clControlBreaks, &QListWidget::itemChanged, this, &TfmTable::StoreCumulSettings);
 }
 
 void TfmTable::BuildIntRatesPage()
@@ -414,7 +421,8 @@ void TfmTable::BuildIntRatesPage()
     connect(lvIntRates, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         pmIntRates->popup(lvIntRates->viewport()->mapToGlobal(pos));
     });
-    connect(lvIntRates, &TnvrzListView::ColumnDragged, this, [this] { SetModified(true); });
+    connect(lvIntRates, &TnvrzListView::ColumnDragged, this,
+            [this] { StoreLayout(lvIntRates, "Move Column"); });
     connect(lvIntRates, &TnvrzListView::ColumnRightClicked, this,
             [this](int position) { FColumnPropsPosition = position; });
     auto* layout = new QVBoxLayout(tsIntRates);
@@ -485,8 +493,11 @@ void TfmTable::AttachToSubWindow(QMdiSubWindow* subWindow)
 bool TfmTable::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == FSubWindow && event->type() == QEvent::Resize && !FSubWindow->isMaximized() &&
-        !FSubWindow->isMinimized() && !FSubWindow->isShaded())
+        !FSubWindow->isMinimized() && !FSubWindow->isShaded()) {
         FNormalSize = FSubWindow->size();
+        if (FDoc)
+            FDoc->SetWindowSize(FNormalSize.height(), FNormalSize.width());
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -509,38 +520,183 @@ void TfmTable::showEvent(QShowEvent* event)
     }
 }
 
-void TfmTable::SetTable(std::unique_ptr<TQelTable> table)
+void TfmTable::FillNewExtras(TQelDocument& document)
 {
-    FTable = std::move(table);
-    FScheduleModel->SetTable(FTable.get());
-    FIntRatesModel->SetTable(FTable.get());
-    setWindowTitle(QFileInfo(Q(FTable->FileName())).fileName() + QStringLiteral("[*]"));
-    RefreshIntRates();
-    if (FTable->IsNew()) {
-        ApplyFactoryLayouts();
-        ResetNotesToDefault(0, 4);
-        SetNew(true);
-        SetModified(true);
+    ApplyFactoryLayouts();
+    document.Layouts[std::size_t(TListKind::Schedule)] = lvInstalments->Layout();
+    document.Layouts[std::size_t(TListKind::Accumulations)] = lvCumulatives->Layout();
+    document.Layouts[std::size_t(TListKind::IntRates)] = lvIntRates->Layout();
+    document.Texts = DefaultTexts();
+    document.HasWindowData = true;
+}
+
+std::array<std::string, kNoteTextCount> TfmTable::DefaultTexts() const
+{
+    std::array<std::string, kNoteTextCount> texts;
+    const QSettings settings = AppSettings();
+    for (std::size_t i = 0; i < kNoteTextCount; ++i) {
+        QString text = DefaultNoteSetting(NoteNames[i]).Value(settings);
+        // A default written by hand may hold what a table file cannot; keep only what fits.
+        if (!IsCp1252Text(text.toStdString()))
+            text = Q(Cp1252ToUtf8(Utf8ToCp1252(text.toStdString())));
+        const TNoteMemo* memo = Memos[i];
+        if (memo->MaxLength > 0 && TNoteMemo::StoredLength(text) > memo->MaxLength)
+            text = text.left(memo->MaxLength);
+        texts[i] = text.toStdString();
     }
-    ShowFileName();
+    return texts;
+}
+
+void TfmTable::SetDocument(std::unique_ptr<TTableDocument> document)
+{
+    FDoc = std::move(document);
+    FDoc->ConfirmUnrecordable = [this](const std::string& command) {
+        return ConfirmUnrecordable(command);
+    };
+    TDocumentListener listener;
+    listener.Changed = [this](const TDocumentChange& change) { DocumentChanged(change); };
+    listener.ModifiedChanged = [this](bool) { ShowFileState(); };
+    listener.FileChanged = [this] { ShowFileState(); };
+    listener.HistoryChanged = [this] {
+        if (FHost && !FClosing)
+            FHost->HistoryChanged(this);
+    };
+    listener.SavedAs = [this](const std::string& fileName) {
+        if (FHost)
+            FHost->AddRecentFile(Q(fileName));
+    };
+    FListenerKey = FDoc->AddListener(std::move(listener));
+
+    const TQelTable* table = &FDoc->Table();
+    FScheduleModel->SetTable(table);
+    FIntRatesModel->SetTable(table);
+    ShowLayouts();
+    ShowTexts();
+    ShowCumulSettings();
+    ShowFileState();
+    ShowPassword();
+    RefreshIntRates();
     RefreshSchedule(0);
     RefreshCumulatives();
     FSummaryStale = true;
     if (PageControl->currentWidget() == tsSummary)
         RefreshSummary();
     ConnectMemos();
-    gsPassword->setVisible(FTable->HasPassword());
-    gsPassword->setToolTip(FTable->HasPassword() ? QStringLiteral("Password protected")
-                                                 : QString());
-    if (!FTable->IsNew())
-        SetModified(FTable->Modified());
     connect(edShortDesc, &QLineEdit::textEdited, this, &TfmTable::edShortDescChange);
     UpdateCommands();
 }
 
-void TfmTable::ShowFileName()
+void TfmTable::DocumentChanged(const TDocumentChange& change)
 {
-    spFileName->setText(Q(FTable->FileName()));
+    if (change.FirstRow != TDocumentChange::kNoRows) {
+        RefreshSchedule(int(change.FirstRow));
+        FCumulativesStale = true;
+    }
+    if (change.Table) {
+        RefreshIntRates();
+        ShowPassword();
+        FSummaryStale = true;
+    }
+    if (change.Texts)
+        ShowTexts();
+    if (change.Layouts)
+        ShowLayouts();
+    if (change.CumulSettings)
+        ShowCumulSettings();
+    QWidget* page = PageControl->currentWidget();
+    if (page == tsSummary && FSummaryStale)
+        RefreshSummary();
+    else if (page == tsCumulatives && FCumulativesStale)
+        RefreshCumulatives();
+    if (change.FirstRow != TDocumentChange::kNoRows)
+        RebindNotePane();
+}
+
+void TfmTable::ShowFileState()
+{
+    if (!FDoc)
+        return;
+    const QString name = Q(FDoc->FileName());
+    setWindowTitle(QFileInfo(name).fileName() + QStringLiteral("[*]"));
+    spFileName->setText(name);
+    const bool modified = FDoc->Modified();
+    if (FDoc->IsNew())
+        spFileStatus->setText(QStringLiteral("New"));
+    else if (modified)
+        spFileStatus->setText(QStringLiteral("Modified"));
+    else
+        spFileStatus->clear();
+    setWindowModified(modified);
+}
+
+void TfmTable::ShowTexts()
+{
+    const bool wasLoading = FLoading;
+    FLoading = true;
+    // A memo that already holds its text keeps its cursor and its own undo: it is the one
+    // being typed in.
+    for (std::size_t i = 0; i < kNoteTextCount; ++i) {
+        const QString text = Q(FDoc->Document().Texts[i]);
+        if (Memos[i]->StoredText() != text)
+            Memos[i]->SetStoredText(text);
+    }
+    FLoading = wasLoading;
+}
+
+void TfmTable::ShowLayouts()
+{
+    const bool wasLoading = FLoading;
+    FLoading = true;
+    const TQelDocument& d = FDoc->Document();
+    for (const auto& [list, kind] : {std::pair{lvInstalments, TListKind::Schedule},
+                                     std::pair{lvCumulatives, TListKind::Accumulations},
+                                     std::pair{lvIntRates, TListKind::IntRates}}) {
+        TListLayout layout = d.Layout(kind);
+        // The window's size is the user's current one, whichever layout the lists show; a
+        // layout read with the table sets it only when the window has none yet.
+        if (kind == TListKind::Schedule && FNormalSize.isValid()) {
+            layout.FormHeight = FNormalSize.height();
+            layout.FormWidth = FNormalSize.width();
+        }
+        if (list->Layout().Columns != layout.Columns || !FNormalSize.isValid())
+            list->ApplyLayout(layout);
+    }
+    if (FNormalSize.isValid())
+        FDoc->SetWindowSize(FNormalSize.height(), FNormalSize.width());
+    FLoading = wasLoading;
+}
+
+void TfmTable::ShowCumulSettings()
+{
+    const TCumulSettings& settings = FDoc->Document().CumulSettings;
+    ApplyCumulSettings(settings);
+    const TCumulSettings shown = FShownCumulSettings;
+    // Unticking a period only takes its rows out of the list; anything else lists again.
+    bool onlyRemoved = shown.StartMonth == settings.StartMonth;
+    for (std::size_t i = 0; i < settings.Breaks.size(); ++i)
+        onlyRemoved = onlyRemoved && (settings.Breaks[i] == shown.Breaks[i] || shown.Breaks[i]);
+    if (onlyRemoved && !FCumulativesStale) {
+        for (std::size_t i = 0; i < settings.Breaks.size(); ++i)
+            if (shown.Breaks[i] && !settings.Breaks[i])
+                FCumulModel->RemoveKind(TControlBreak(i + 1));
+        FShownCumulSettings = settings;
+    } else {
+        FCumulativesStale = true;
+    }
+}
+
+void TfmTable::ShowPassword()
+{
+    const bool protectedTable = FDoc->Table().HasPassword();
+    gsPassword->setVisible(protectedTable);
+    gsPassword->setToolTip(protectedTable ? QStringLiteral("Password protected") : QString());
+}
+
+bool TfmTable::ConfirmUnrecordable(const std::string& command)
+{
+    Q_UNUSED(command);
+    return Ask(FPrompter, TMessageType::Warning, QStringLiteral("This change cannot be undone."),
+               TMessageButtons::OKCancel) == TMessageAnswer::OK;
 }
 
 void TfmTable::ApplyFactoryLayout(TnvrzListView* list)
@@ -585,48 +741,6 @@ void TfmTable::ApplyFactoryLayouts()
         RestoreListLayout(list);
 }
 
-void TfmTable::ReadExtras(const TQelDocument& document)
-{
-    if (!document.HasWindowData)
-        return;
-    FLoading = true;
-    for (std::size_t i = 0; i < 5; ++i)
-        Memos[i]->SetStoredText(Q(document.Texts[i]));
-    lvInstalments->ApplyLayout(document.Layout(TListKind::Schedule));
-    lvCumulatives->ApplyLayout(document.Layout(TListKind::Accumulations));
-    lvIntRates->ApplyLayout(document.Layout(TListKind::IntRates));
-    ApplyCumulSettings(document.CumulSettings);
-    FLoading = false;
-}
-
-void TfmTable::CollectExtras(TQelDocument& document) const
-{
-    for (std::size_t i = 0; i < 5; ++i)
-        document.Texts[i] = Memos[i]->StoredText().toStdString();
-    document.Layouts[0] = lvInstalments->Layout();
-    document.Layouts[1] = lvCumulatives->Layout();
-    document.Layouts[2] = lvIntRates->Layout();
-    // The schedule list fills its window, so its block always carries the window's size.
-    document.Layouts[0].FormHeight = FNormalSize.height();
-    document.Layouts[0].FormWidth = FNormalSize.width();
-    document.Layouts[1].FormHeight = document.Layouts[1].FormWidth = 0;
-    document.Layouts[2].FormHeight = document.Layouts[2].FormWidth = 0;
-    document.HasWindowData = true;
-    document.CumulSettings = CollectCumulSettings();
-}
-
-void TfmTable::CopyExtrasFrom(const TfmTable& other)
-{
-    FLoading = true;
-    lvInstalments->CopyLayoutFrom(*other.lvInstalments);
-    lvCumulatives->CopyLayoutFrom(*other.lvCumulatives);
-    lvIntRates->CopyLayoutFrom(*other.lvIntRates);
-    ApplyCumulSettings(other.CollectCumulSettings());
-    for (std::size_t i = 0; i < 5; ++i)
-        Memos[i]->setPlainText(other.Memos[i]->toPlainText());
-    FLoading = false;
-}
-
 TCumulSettings TfmTable::CollectCumulSettings() const
 {
     TCumulSettings settings;
@@ -649,15 +763,14 @@ void TfmTable::ApplyCumulSettings(const TCumulSettings& settings)
 
 void TfmTable::ConnectMemos()
 {
-    if (FMemosConnected)
-        return;
-    FMemosConnected = true;
-    for (TNoteMemo* memo : Memos)
-        connect(memo, &QPlainTextEdit::textChanged, this, [this] {
+    for (std::size_t i = 0; i < kNoteTextCount; ++i)
+        connect(Memos[i], &QPlainTextEdit::textChanged, this, [this, i] {
             if (FLoading)
                 return;
             miMemoUndo->setEnabled(FActiveMemo->document()->isUndoAvailable());
-            SetModified(true);
+            Guarded(FPrompter, [this, i] {
+                FDoc->SetText(TNoteText(i), Memos[i]->StoredText().toStdString());
+            });
         });
 }
 
@@ -711,17 +824,14 @@ void TfmTable::SaveNotesAsDefault(int first, int last)
 
 void TfmTable::ResetNotesToDefault(int first, int last)
 {
-    const QSettings settings = AppSettings();
-    for (int i = first; i <= last; ++i) {
-        QString text = DefaultNoteSetting(NoteNames[std::size_t(i)]).Value(settings);
-        // A default written by hand may hold what a table file cannot; keep only what fits.
-        if (!IsCp1252Text(text.toStdString()))
-            text = Q(Cp1252ToUtf8(Utf8ToCp1252(text.toStdString())));
-        TNoteMemo* memo = Memos[std::size_t(i)];
-        if (memo->MaxLength > 0 && TNoteMemo::StoredLength(text) > memo->MaxLength)
-            text = text.left(memo->MaxLength);
-        memo->SetStoredText(text);
-    }
+    const std::array<std::string, kNoteTextCount> defaults = DefaultTexts();
+    std::array<std::string, kNoteTextCount> texts = FDoc->Document().Texts;
+    for (int i = first; i <= last; ++i)
+        texts[std::size_t(i)] = defaults[std::size_t(i)];
+    Guarded(FPrompter, [&] {
+        FDoc->SetTexts(texts,
+                       first == last ? "Reset Note to Default" : "Reset All Notes to Default");
+    });
 }
 
 void TfmTable::RefreshSchedule(int first)
@@ -736,47 +846,48 @@ void TfmTable::RefreshIntRates()
 
 void TfmTable::RefreshCumulatives()
 {
-    if (!FTable)
+    if (!FDoc)
         return;
     TBusyCursor busy;
+    const TQelTable& table = FDoc->Table();
+    FShownCumulSettings = FDoc->Document().CumulSettings;
     std::vector<TCumulative> rows;
-    if (FTable->Count() > 0)
-        rows = TCumulList(*FTable, 0, FTable->Count() - 1, CollectCumulSettings()).List();
+    if (table.Count() > 0)
+        rows = TCumulList(table, 0, table.Count() - 1, FShownCumulSettings).List();
     FCumulModel->SetRows(std::move(rows));
     FCumulativesStale = false;
 }
 
 void TfmTable::RefreshSummary()
 {
-    if (!FTable)
+    if (!FDoc)
         return;
-    const TQelTable& t = *FTable;
-    const bool blocked = edShortDesc->blockSignals(true);
-    edShortDesc->setText(Q(t.ShortDesc()));
-    edShortDesc->blockSignals(blocked);
-    const auto yesNo = [](bool b) { return b ? QStringLiteral("Yes") : QStringLiteral("No"); };
-    const std::size_t n = t.Count();
-    const TInstalment* first = n > 0 ? &t.Rows().front() : nullptr;
-    const TInstalment* last = n > 0 ? &t.Rows().back() : nullptr;
-    const std::array<QString, 18> values = {
-        QString::fromLatin1(AmortTypeNames[std::size_t(t.AmortType())]),
-        QString::fromLatin1(FreqNames[std::size_t(t.CompoundFreq())]),
-        QString::fromLatin1(DaysInYearNames[std::size_t(t.DaysInYr())]),
-        yesNo(t.ConstantInt()),
-        yesNo(t.IntRounding()),
-        QString::number(t.MonthEndDay()),
-        QString::number(t.SemiMonthDay1()),
-        QString::number(t.SemiMonthDay2()),
-        first ? Q(first->BalanceText()) : QString(),
-        last ? Q(last->BalanceText()) : QString(),
-        last ? Q(last->PrincToDateText()) : QString(),
-        last ? Q(last->IntToDateText()) : QString(),
-        last ? Q(last->TotalToDateText()) : QString(),
-        first ? Q(first->DateText()) : QString(),
-        n >= 2 ? Q(t.Rows()[1].DateText()) : QStringLiteral("N/A"),
-        n >= 2 ? Q(last->DateText()) : QStringLiteral("N/A"),
-        QString::number(n > 0 ? n - 1 : 0),
-        Q(t.DurationText())};
+    const TTableSummary summary = SummarizeTable(FDoc->Table());
+    // The field keeps its cursor while the user types in it.
+    const QString shortDesc = Q(summary.ShortDesc);
+    if (edShortDesc->text() != shortDesc) {
+        const bool blocked = edShortDesc->blockSignals(true);
+        edShortDesc->setText(shortDesc);
+        edShortDesc->blockSignals(blocked);
+    }
+    const std::array<QString, 18> values = {Q(summary.AmortTypeText()),
+                                            Q(summary.CompoundFreqText()),
+                                            Q(summary.DaysInYrText()),
+                                            Q(TTableSummary::YesNo(summary.ConstantInt)),
+                                            Q(TTableSummary::YesNo(summary.IntRounding)),
+                                            QString::number(summary.MonthEndDay),
+                                            QString::number(summary.SemiMonthDay1),
+                                            QString::number(summary.SemiMonthDay2),
+                                            Q(summary.MoneyText(summary.PresentValue)),
+                                            Q(summary.MoneyText(summary.FutureValue)),
+                                            Q(summary.MoneyText(summary.Principal)),
+                                            Q(summary.MoneyText(summary.Interest)),
+                                            Q(summary.MoneyText(summary.Total)),
+                                            Q(summary.StartDateText()),
+                                            Q(summary.FirstInstalDateText()),
+                                            Q(summary.LastInstalDateText()),
+                                            QString::number(summary.InstalmentCount),
+                                            Q(summary.Duration)};
     for (std::size_t i = 0; i < values.size(); ++i)
         FSummaryValues[i]->setText(values[i]);
     FSummaryStale = false;
@@ -845,68 +956,60 @@ void TfmTable::lvInstalmentsSelectItem()
 
 void TfmTable::StoreNotePane()
 {
-    if (!FTable || FNoteRow < 0 || std::size_t(FNoteRow) >= FTable->Count())
+    if (!FDoc || FNoteRow < 0 || std::size_t(FNoteRow) >= FDoc->Table().Count())
         return;
     const std::string text = moInstalmentNote->StoredText().toStdString();
-    if (text != FTable->GetNote(std::size_t(FNoteRow)))
-        FTable->SetNote(std::size_t(FNoteRow), text);
+    if (text != FDoc->Table().GetNote(std::size_t(FNoteRow)))
+        FDoc->SetNote(std::size_t(FNoteRow), text);
 }
 
 void TfmTable::LoadNotePane()
 {
+    const bool wasLoading = FLoading;
     FLoading = true;
-    if (FTable && lvInstalments->SelectedCount() == 1) {
+    if (FDoc && lvInstalments->SelectedCount() == 1) {
         FNoteRow = lvInstalments->FirstSelectedRow();
-        moInstalmentNote->SetStoredText(Q(FTable->GetNote(std::size_t(FNoteRow))));
+        moInstalmentNote->SetStoredText(Q(FDoc->Table().GetNote(std::size_t(FNoteRow))));
         moInstalmentNote->setReadOnly(false);
     } else {
         FNoteRow = -1;
         moInstalmentNote->clear();
         moInstalmentNote->setReadOnly(true);
     }
-    FLoading = false;
+    FLoading = wasLoading;
+}
+
+void TfmTable::RebindNotePane()
+{
+    const int row = lvInstalments->SelectedCount() == 1 ? lvInstalments->FirstSelectedRow() : -1;
+    if (row >= 0 && row == FNoteRow &&
+        moInstalmentNote->StoredText().toStdString() == FDoc->Table().GetNote(std::size_t(row)))
+        return;
+    LoadNotePane();
 }
 
 void TfmTable::edShortDescChange(const QString& text)
 {
-    if (!FTable)
+    if (!FDoc)
         return;
-    // Keep only what a table file can hold, in capitals, at most 80 characters.
-    std::string value = text.toStdString();
-    if (!IsCp1252Text(value))
-        value = Cp1252ToUtf8(Utf8ToCp1252(value));
-    value = Utf8Prefix(UpperCaseCp1252(value), kMaxDescriptionLength);
-    const QString shown = Q(value);
-    if (shown != text) {
-        const int cursor = edShortDesc->cursorPosition();
-        const bool blocked = edShortDesc->blockSignals(true);
-        edShortDesc->setText(shown);
-        edShortDesc->setCursorPosition(std::min<int>(cursor, int(shown.size())));
-        edShortDesc->blockSignals(blocked);
-    }
-    TTableSettings settings = FTable->Settings();
-    settings.ShortDesc = value;
-    FTable->SetSettings(settings);
-    SetModified(true);
+    const int cursor = edShortDesc->cursorPosition();
+    Guarded(FPrompter, [&] {
+        const QString shown = Q(FDoc->SetShortDesc(text.toStdString()));
+        // The field shows what the table keeps: what a table file can hold, in capitals.
+        if (edShortDesc->text() != shown || edShortDesc->cursorPosition() != cursor) {
+            const bool blocked = edShortDesc->blockSignals(true);
+            edShortDesc->setText(shown);
+            edShortDesc->setCursorPosition(std::min<int>(cursor, int(shown.size())));
+            edShortDesc->blockSignals(blocked);
+        }
+    });
 }
 
-void TfmTable::cbStartMonthChange()
+void TfmTable::StoreCumulSettings()
 {
-    if (FLoading || !FTable)
+    if (FLoading || !FDoc)
         return;
-    RefreshCumulatives();
-    SetModified(true);
-}
-
-void TfmTable::clControlBreaksChange(int row)
-{
-    if (FLoading || !FTable || row < 0)
-        return;
-    if (clControlBreaks->item(row)->checkState() == Qt::Checked)
-        RefreshCumulatives();
-    else
-        FCumulModel->RemoveKind(TControlBreak(row + 1));
-    SetModified(true);
+    Guarded(FPrompter, [this] { FDoc->SetCumulSettings(CollectCumulSettings()); });
 }
 
 TnvrzListView* TfmTable::ActiveList() const
@@ -949,138 +1052,58 @@ void TfmTable::SetColumnProperties()
     dialog.ShowColumn(std::min(FColumnPropsPosition, list->ColumnCount() - 1));
     dialog.exec();
     if (dialog.Changed())
-        SetModified(true);
+        StoreLayout(list, "Column Properties");
 }
 
-void TfmTable::SetModified(bool flag)
+void TfmTable::StoreLayout(TnvrzListView* list, const char* name)
 {
-    if (!FTable || flag == FTable->Modified())
+    if (!FDoc || FLoading)
         return;
-    if (!flag)
-        spFileStatus->clear();
-    else if (!FTable->IsNew())
-        spFileStatus->setText(QStringLiteral("Modified"));
-    FTable->SetModified(flag);
-    setWindowModified(flag);
-}
-
-void TfmTable::SetNew(bool flag)
-{
-    if (!FTable)
-        return;
-    FTable->SetIsNew(flag);
-    if (flag)
-        spFileStatus->setText(QStringLiteral("New"));
+    const TListKind kind = list == lvInstalments   ? TListKind::Schedule
+                           : list == lvCumulatives ? TListKind::Accumulations
+                                                   : TListKind::IntRates;
+    TListLayout layout = list->Layout();
+    // Only the schedule's layout carries the window's size.
+    const TListLayout& stored = FDoc->Document().Layout(kind);
+    layout.FormHeight = stored.FormHeight;
+    layout.FormWidth = stored.FormWidth;
+    Guarded(FPrompter, [&] { FDoc->SetLayout(kind, layout, name); });
 }
 
 bool TfmTable::Save()
 {
-    if (!FTable)
+    if (!FDoc)
         return false;
-    bool saveAs = FTable->IsNew();
-    if (!saveAs && FTable->Version() < kQelVersion) {
-        const QString name = Q(FTable->FileName());
-        const TMessageAnswer answer = Ask(
-            FPrompter, TMessageType::Confirmation,
-            QStringLiteral("Table \"%1\" was created with an older version of Tallyrate. Once this "
-                           "table is saved with the current version, the original version will "
-                           "not be able to open it again. You can save it under a different name "
-                           "or in a different location to preserve its original format.\r\n\n"
-                           "Save \"%1\" under its current name?")
-                .arg(name),
-            TMessageButtons::YesNoCancel);
-        if (answer == TMessageAnswer::Cancel)
-            return false;
-        saveAs = answer == TMessageAnswer::No;
-    }
-    return saveAs ? SaveAs() : WriteTableFile();
+    bool saved = false;
+    const bool ok = Guarded(FPrompter, [this, &saved] {
+        StoreNotePane();
+        saved = FDoc->Save();
+    });
+    return ok && saved;
 }
 
 bool TfmTable::SaveAs()
 {
-    if (!FTable)
+    if (!FDoc)
         return false;
-    const QString current = Q(FTable->FileName());
-    TFileDialogOptions options;
-    options.Title = "Save As";
-    options.Filter = "Tallyrate files (*.qel)|*.qel|All files (*.*)|*.*";
-    options.DefaultExt = "qel";
-    options.FileName = FullFileName().toStdString();
-    const std::optional<std::string> chosen = FPrompter.AskSaveFileName(options);
-    if (!chosen)
-        return false;
-    const QString full = QFileInfo(Q(*chosen)).absoluteFilePath();
-    FTable->SetFileName(full.toStdString());
-    if (!WriteTableFile()) {
-        // A failed save keeps the name the table had, so the next Save does not silently aim
-        // at the path that just failed.
-        FTable->SetFileName(current.toStdString());
-        return false;
-    }
-    setWindowTitle(QFileInfo(full).fileName() + QStringLiteral("[*]"));
-    if (FHost)
-        FHost->AddRecentFile(full);
-    ShowFileName();
-    return true;
-}
-
-bool TfmTable::WriteTableFile()
-{
-    bool written = false;
-    const bool ok = Guarded(FPrompter, [this, &written] {
-        TBusyCursor busy;
+    bool saved = false;
+    const bool ok = Guarded(FPrompter, [this, &saved] {
         StoreNotePane();
-        // The document borrows the table for the write and always gives it back.
-        const bool confirmed = [this] {
-            TQelDocument document;
-            CollectExtras(document);
-            document.Table = std::move(*FTable);
-            struct TGiveBack
-            {
-                TQelDocument& Document;
-                TQelTable& Table;
-                ~TGiveBack() { Table = std::move(Document.Table); }
-            } giveBack{document, *FTable};
-            const std::vector<std::string> warnings = SaveWarnings(document);
-            if (!warnings.empty()) {
-                QStringList lines;
-                for (const std::string& warning : warnings)
-                    lines << Q(warning);
-                if (Ask(FPrompter, TMessageType::Warning,
-                        lines.join(QLatin1Char('\n')) +
-                            QStringLiteral("\n\nSave the table anyway?"),
-                        TMessageButtons::YesNo) != TMessageAnswer::Yes)
-                    return false;
-            }
-            FStore.Write(document, document.Table.FileName());
-            return true;
-        }();
-        if (!confirmed)
-            return;
-        // The file now holds the current format; the older-version question is answered.
-        FTable->SetVersion(kQelVersion);
-        SetModified(false);
-        SetNew(false);
-        written = true;
+        saved = FDoc->SaveAs();
     });
-    return ok && written;
+    return ok && saved;
 }
 
 bool TfmTable::FormCloseQuery()
 {
-    if (!FTable || !FTable->Modified() || FDiscarding)
+    if (!FDoc || FDiscarding)
         return true;
-    StoreNotePane();
-    const TMessageAnswer answer =
-        Ask(FPrompter, TMessageType::Confirmation,
-            QStringLiteral("Table \"%1\" has changed!\r\nSave it before closing?")
-                .arg(Q(FTable->FileName())),
-            TMessageButtons::YesNoCancel);
-    if (answer == TMessageAnswer::Cancel)
-        return false;
-    if (answer == TMessageAnswer::Yes)
-        return Save();
-    return true;
+    bool mayClose = false;
+    const bool ok = Guarded(FPrompter, [this, &mayClose] {
+        StoreNotePane();
+        mayClose = FDoc->CloseQuery();
+    });
+    return ok && mayClose;
 }
 
 void TfmTable::Discard()
@@ -1114,16 +1137,6 @@ void TfmTable::ConnectHelp(TEditDialog* dialog)
     });
 }
 
-void TfmTable::FollowUp(std::size_t from)
-{
-    FTable->Recalculate(from);
-    RefreshSchedule(int(from));
-    RefreshIntRates();
-    SetModified(true);
-    FCumulativesStale = true;
-    FSummaryStale = true;
-}
-
 void TfmTable::SelectScheduleRows(const std::vector<std::pair<int, int>>& rows)
 {
     // The rows moved under the pane's binding: what it held was stored before the edit.
@@ -1146,67 +1159,89 @@ void TfmTable::SelectScheduleRows(const std::vector<std::pair<int, int>>& rows)
     LoadNotePane();
 }
 
-void TfmTable::InsertRows(const std::function<std::size_t()>& apply,
-                          const std::function<void(std::size_t first, int added)>& after)
+void TfmTable::SelectAfterInsert(const TRowIntervals& selection, const TRowEditResult& result)
 {
-    const auto selection = lvInstalments->SelectedIntervals();
+    SelectScheduleRows(ShiftRows(selection, int(result.FirstRow), int(result.RowsAdded)));
+}
+
+void TfmTable::StepHistory(const std::function<std::optional<TDocumentChange>()>& step)
+{
+    if (!FDoc)
+        return;
     Guarded(FPrompter, [&] {
         TBusyCursor busy;
         StoreNotePane();
-        const std::size_t before = FTable->Count();
-        const std::size_t first = apply();
-        const int added = int(FTable->Count() - before);
-        FollowUp(first);
-        // The selected instalments stay selected wherever the new rows pushed them.
-        SelectScheduleRows(ShiftRows(selection, int(first), added));
-        if (after)
-            after(first, added);
+        // The pane's row may go or move: it binds again to what is selected afterwards.
+        FNoteRow = -1;
+        const std::optional<TDocumentChange> change = step();
+        if (change && change->FirstRow != TDocumentChange::kNoRows && FDoc->Table().Count() > 0) {
+            const int row = int(std::min(change->FirstRow, FDoc->Table().Count() - 1));
+            SelectScheduleRows({{row, row}});
+        } else {
+            LoadNotePane();
+        }
     });
+}
+
+void TfmTable::Undo()
+{
+    StepHistory([this] { return FDoc->Undo(); });
+}
+
+void TfmTable::Redo()
+{
+    StepHistory([this] { return FDoc->Redo(); });
 }
 
 void TfmTable::NewInstalments()
 {
-    if (!FTable || FTable->Count() == 0)
+    if (!FDoc || FDoc->Table().Count() == 0)
         return;
+    const TQelTable& table = FDoc->Table();
     const int selected = lvInstalments->FirstSelectedRow();
-    const std::size_t reference = selected >= 0 ? std::size_t(selected) : FTable->Count() - 1;
+    const std::size_t reference = selected >= 0 ? std::size_t(selected) : table.Count() - 1;
     TfmNewInstalment dialog(FPrompter, this);
     ConnectHelp(&dialog);
-    dialog.Preset(FTable->GetDate(reference), MoneyToUnits(FTable->GetAmount(reference)),
-                  FTable->GetNominalRate(reference), FTable->StartDate());
+    dialog.Preset(table.GetDate(reference), MoneyToUnits(table.GetAmount(reference)),
+                  table.GetNominalRate(reference), table.StartDate());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    InsertRows([&] { return dialog.Model().Apply(*FTable); },
-               [this](std::size_t first, int added) {
-                   if (added > 0)
-                       lvInstalments->scrollTo(lvInstalments->model()->index(int(first), 0));
-                   PageControlChange();
-               });
+    const auto selection = lvInstalments->SelectedIntervals();
+    Guarded(FPrompter, [&] {
+        TBusyCursor busy;
+        StoreNotePane();
+        const TRowEditResult result = FDoc->NewInstalments(dialog.Model());
+        // The selected instalments stay selected wherever the new rows pushed them.
+        SelectAfterInsert(selection, result);
+        if (result.RowsAdded > 0)
+            lvInstalments->scrollTo(lvInstalments->model()->index(int(result.FirstRow), 0));
+        PageControlChange();
+    });
 }
 
 void TfmTable::ModifyInstalments()
 {
     // The double click reaches here even when the command is disabled.
-    if (!FCanModify || !FTable)
+    if (!FCanModify || !FDoc)
         return;
     const auto selection = lvInstalments->SelectedIntervals();
     if (selection.empty())
         return;
     const auto first = std::size_t(selection.front().first);
+    const TQelTable& table = FDoc->Table();
     TfmModifyInstalment dialog(FPrompter, this);
     ConnectHelp(&dialog);
-    dialog.Preset(lvInstalments->SelectedCount(), FTable->GetDate(first),
-                  MoneyToUnits(FTable->GetAmount(first)), FTable->GetNominalRate(first),
-                  FTable->StartDate());
+    dialog.Preset(lvInstalments->SelectedCount(), table.GetDate(first),
+                  MoneyToUnits(table.GetAmount(first)), table.GetNominalRate(first),
+                  table.StartDate());
     if (dialog.exec() != QDialog::Accepted)
         return;
     Guarded(FPrompter, [&] {
         TBusyCursor busy;
         StoreNotePane();
-        const auto result = dialog.Model().Apply(*FTable, selection);
+        const auto result = FDoc->ModifyInstalments(dialog.Model(), selection);
         if (!result)
             return;
-        FollowUp(result->RecalcFrom);
         if (result->MovedTo)
             SelectScheduleRows({{int(*result->MovedTo), int(*result->MovedTo)}});
         else
@@ -1216,7 +1251,7 @@ void TfmTable::ModifyInstalments()
 
 void TfmTable::DeleteInstalments()
 {
-    if (!FCanDelete || !FTable)
+    if (!FCanDelete || !FDoc)
         return;
     const auto selection = lvInstalments->SelectedIntervals();
     if (selection.empty())
@@ -1227,145 +1262,115 @@ void TfmTable::DeleteInstalments()
         return;
     Guarded(FPrompter, [&] {
         TBusyCursor busy;
-        // The pane's instalment goes with the rows: bind it to none, then select nothing.
+        StoreNotePane();
+        FDoc->DeleteInstalments(selection);
+        // The pane's instalment went with the rows: bind it to none, and select nothing.
         FNoteRow = -1;
         lvInstalments->selectionModel()->clearSelection();
         LoadNotePane();
-        FollowUp(DeleteSelectedRows(*FTable, selection));
         UpdateCommands();
     });
 }
 
 void TfmTable::BringBalanceTo()
 {
-    if (!FCanBringBalance || !FTable)
+    if (!FCanBringBalance || !FDoc)
         return;
     const int row = lvInstalments->FirstSelectedRow();
     if (row < 0)
         return;
     TfmSetBalance dialog(FPrompter, this);
     ConnectHelp(&dialog);
-    dialog.Preset(*FTable, std::size_t(row));
+    dialog.Preset(FDoc->Table(), std::size_t(row));
     if (dialog.exec() != QDialog::Accepted)
         return;
     Guarded(FPrompter, [&] {
         TBusyCursor busy;
         StoreNotePane();
-        dialog.Model().Apply(*FTable);
-        RefreshSchedule(row);
-        // Rates do not change, but recalculating the last row rebuilds the rate list's tail.
-        RefreshIntRates();
-        SetModified(true);
-        FCumulativesStale = true;
-        FSummaryStale = true;
+        FDoc->BringBalanceTo(dialog.Model());
     });
 }
 
 void TfmTable::NewIntRate()
 {
-    if (!FTable || FTable->Count() == 0)
+    if (!FDoc || FDoc->Table().Count() == 0)
         return;
     TfmNewIntRate dialog(FPrompter, this);
     ConnectHelp(&dialog);
-    dialog.Preset(*FTable, lvIntRates->FirstSelectedRow(), FromQDate(QDate::currentDate()));
+    dialog.Preset(FDoc->Table(), lvIntRates->FirstSelectedRow(), FromQDate(QDate::currentDate()));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    InsertRows([&] { return dialog.Model().Apply(*FTable); });
+    const auto selection = lvInstalments->SelectedIntervals();
+    Guarded(FPrompter, [&] {
+        TBusyCursor busy;
+        StoreNotePane();
+        SelectAfterInsert(selection, FDoc->NewIntRate(dialog.Model()));
+    });
 }
 
 void TfmTable::ShowBalanceAsOf()
 {
-    if (!FTable || FTable->Count() == 0)
+    if (!FDoc || FDoc->Table().Count() == 0)
         return;
-    TfmBalanceAsOf dialog(FPrompter, *FTable, FromQDate(QDate::currentDate()), this);
+    TfmBalanceAsOf dialog(FPrompter, FDoc->Table(), FromQDate(QDate::currentDate()), this);
     ConnectHelp(&dialog);
     dialog.exec();
 }
 
 void TfmTable::EditPassword()
 {
-    if (!FTable)
+    if (!FDoc)
         return;
-    TfmPassword dialog(FPrompter, FTable->GetPassword(), this);
+    TfmPassword dialog(FPrompter, FDoc->Table().GetPassword(), this);
     ConnectHelp(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!dialog.Model().Apply(*FTable))
-        return;
-    gsPassword->setVisible(FTable->HasPassword());
-    gsPassword->setToolTip(FTable->HasPassword() ? QStringLiteral("Password protected")
-                                                 : QString());
-    SetModified(true);
+    Guarded(FPrompter, [&] { FDoc->EditPassword(dialog.Model()); });
 }
 
 void TfmTable::EditProperties()
 {
-    if (!FTable || FTable->Count() == 0)
+    if (!FDoc || FDoc->Table().Count() == 0 || !FHost)
         return;
-    if (!FHost)
-        return;
-    const std::optional<TTableSetupOptionsModel> choice = FHost->AskTableProperties(this, *FTable);
+    const std::optional<TTableSetupOptionsModel> choice =
+        FHost->AskTableProperties(this, FDoc->Table());
     if (!choice)
         return;
     Guarded(FPrompter, [&] {
         TBusyCursor busy;
-        const auto result = choice->Apply(*FTable);
-        if (result.Modified)
-            SetModified(true);
-        // Settings that change no figure (the kind, or the days while the constant factor is
-        // off) still show on the summary.
-        FSummaryStale = true;
-        if (result.NeedsRecalc) {
-            StoreNotePane();
-            FTable->Recalculate(1);
-            RefreshSchedule(0);
-            RefreshIntRates();
-            FCumulativesStale = true;
+        StoreNotePane();
+        if (FDoc->EditProperties(*choice))
             PageControlChange();
-        } else if (PageControl->currentWidget() == tsSummary) {
-            RefreshSummary();
-        }
     });
 }
 
 void TfmTable::Print()
 {
-    if (!FTable || FTable->Count() == 0 || !FHost)
+    if (!FDoc || FDoc->Table().Count() == 0 || !FHost)
         return;
     TPrintRequest request;
-    request.FileName = Q(FTable->FileName());
-    request.Table = FTable.get();
+    request.FileName = Q(FDoc->FileName());
+    request.Table = &FDoc->Table();
     // Personal notes are never printed.
     request.Memos = {Memos[0], Memos[1], Memos[3], Memos[4]};
     request.CumulSettings = CollectCumulSettings();
     FHost->ShowPrintDialog(this, request);
 }
 
-QString TfmTable::FullFileName() const
-{
-    // A new table's provisional name lives in the default table folder.
-    const QString name = Q(FTable->FileName());
-    if (QFileInfo(name).isRelative())
-        return QDir(FHost ? FHost->DefaultFolder() : QString()).filePath(name);
-    return name;
-}
-
 void TfmTable::Export()
 {
-    if (!FTable || !FHost)
+    if (!FDoc || !FHost)
         return;
     const std::optional<TExportChoice> request =
-        FHost->AskExport(this, FullFileName(), lvInstalments->SelectedCount());
+        FHost->AskExport(this, Q(FDoc->FullFileName()), lvInstalments->SelectedCount());
     if (!request)
         return;
     const TExportModel& choice = request->Choice;
     Guarded(FPrompter, [&] {
         TBusyCursor busy;
-        if (FSummaryStale)
-            RefreshSummary();
         TExportInput input;
-        input.Table = FTable.get();
-        input.ShortDesc = edShortDesc->text().toStdString();
+        input.Table = &FDoc->Table();
+        input.ShortDesc = FDoc->Table().ShortDesc();
         // Captions by the columns' identity, whatever order they are shown in.
         for (std::size_t tag = 0; tag < input.Captions.size(); ++tag)
             input.Captions[tag] = lvInstalments->ListModel()->Caption(int(tag)).toStdString();
@@ -1374,7 +1379,7 @@ void TfmTable::Export()
         for (const auto& [first, last] : lvInstalments->SelectedIntervals())
             input.SelectedRanges.emplace_back(std::size_t(first), std::size_t(last));
         for (std::size_t i = 0; i < input.Notes.size(); ++i)
-            input.Notes[i] = Memos[i]->StoredText().toStdString();
+            input.Notes[i] = FDoc->Document().Texts[i];
         if (request->Accounting)
             input.Accounting = *request->Accounting;
         ExportToFile(choice.OutputFileName(), choice.Xml(), input);

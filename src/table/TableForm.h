@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ExportModel.h"
+#include "models/TableDocument.h"
 #include "models/TableDocumentStore.h"
 #include "models/TableSetupOptionsModel.h"
 
@@ -65,6 +66,9 @@ public:
     virtual void AddRecentFile(const QString& fileName) = 0;
     /// The default table folder of the preferences.
     [[nodiscard]] virtual QString DefaultFolder() const = 0;
+    /// Whether undo and redo are possible in `window`'s document, or their command names,
+    /// changed.
+    virtual void HistoryChanged(TfmTable* window) = 0;
     /// Number of open table windows.
     [[nodiscard]] virtual int TableWindowCount() const = 0;
     /// Opens a help page.
@@ -82,8 +86,9 @@ public:
 };
 
 /// The window of one open table: summary, amortization schedule, accumulations, interest rates
-/// and notes. It owns its table, shows its new and modified states, keeps the instalment note
-/// pane bound to its instalment, and writes the table file.
+/// and notes. It shows a table document and passes the user's edits to it as commands; it keeps
+/// the instalment note pane bound to its instalment and follows the document's changes, undo and
+/// redo included.
 class TfmTable : public QWidget
 {
     Q_OBJECT
@@ -93,28 +98,22 @@ public:
     static constexpr int kMinWidth = 530;
     static constexpr int kMinHeight = 341;
 
-    /// `prompter` asks the user and `store` reads and writes the table file; both must outlive
-    /// the window.
-    TfmTable(TPrompter& prompter, TTableFileStore& store, TTableHost* host,
-             QWidget* parent = nullptr);
+    /// `prompter` asks the user and must outlive the window.
+    TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent = nullptr);
     ~TfmTable() override;
 
-    /// Attaches a freshly built, read or copied table; called once, after any notes and layouts
-    /// have been put in.
-    void SetTable(std::unique_ptr<TQelTable> table);
-    /// Puts the texts, layouts and accumulation settings read with the table into the window
-    /// (the old format carries none: the window keeps its defaults).
-    void ReadExtras(const TQelDocument& document);
-    /// Puts the window's texts, layouts and accumulation settings into a document to write.
-    void CollectExtras(TQelDocument& document) const;
-    /// Takes the layouts, accumulation settings and notes of another window (duplicating).
-    void CopyExtrasFrom(const TfmTable& other);
+    /// Puts what a new table starts with into `document`: the default notes and the list
+    /// layouts saved as default (or the factory layouts).
+    void FillNewExtras(TQelDocument& document);
+    /// Shows `document` from now on; called once. The window owns it.
+    void SetDocument(std::unique_ptr<TTableDocument> document);
     /// Keeps track of the sub-window's normal size and applies the minimum size to it.
     void AttachToSubWindow(QMdiSubWindow* subWindow);
 
-    [[nodiscard]] TQelTable* Table() const { return FTable.get(); }
-    void SetModified(bool flag);
-    void SetNew(bool flag);
+    /// The document shown; only after SetDocument.
+    [[nodiscard]] TTableDocument& Document() const { return *FDoc; }
+    /// The table shown, nullptr before SetDocument.
+    [[nodiscard]] const TQelTable* Table() const { return FDoc ? &FDoc->Table() : nullptr; }
 
     bool Save();
     bool SaveAs();
@@ -129,6 +128,10 @@ public:
     void EditProperties();
     void Print();
     void Export();
+    /// Takes the document's last command back, and selects the first row it changed.
+    void Undo();
+    /// Does the last command taken back again, and selects the first row it changed.
+    void Redo();
     /// Passes the command states to the main window again (on activation).
     void FormActivate();
     /// Asks about unsaved changes; true when the window may close.
@@ -189,7 +192,7 @@ public:
     [[nodiscard]] bool CanModify() const { return FCanModify; }
     [[nodiscard]] bool CanDelete() const { return FCanDelete; }
     [[nodiscard]] bool CanBringBalance() const { return FCanBringBalance; }
-    /// The summary value shown beside a caption ("Present Value", "Duration", ...).
+    /// The summary value shown beside a caption ("Present Value", "Duration", ...), as shown.
     [[nodiscard]] QString SummaryValue(const QString& caption) const;
     /// Refreshes the schedule from row `first` (rows before it untouched).
     void RefreshSchedule(int first);
@@ -218,47 +221,54 @@ private:
     void ApplyFactoryLayouts();
     void ApplyFactoryLayout(TnvrzListView* list);
     void RestoreListLayout(TnvrzListView* list);
+    /// The notes a new table starts with, as the preferences keep them.
+    [[nodiscard]] std::array<std::string, kNoteTextCount> DefaultTexts() const;
     void RefreshSummary();
     void RefreshIntRates();
     void PageControlChange();
     void UpdateCommands();
     void lvInstalmentsSelectItem();
+    /// Passes the note pane's text to the document (typing passes each change already).
     void StoreNotePane();
     void LoadNotePane();
+    /// Binds the note pane to the selection again after a change, leaving a pane that already
+    /// shows its row's note alone (the user is typing in it).
+    void RebindNotePane();
     void edShortDescChange(const QString& text);
-    void cbStartMonthChange();
-    void clControlBreaksChange(int row);
+    void StoreCumulSettings();
     void ConnectMemos();
     void MemoEnter(TNoteMemo* memo);
     void MemoExit(TNoteMemo* memo);
     void MemoSelectionChange();
     void SetColumnProperties();
+    /// Passes a list's layout to the document as the command `name`.
+    void StoreLayout(TnvrzListView* list, const char* name);
     [[nodiscard]] TCumulSettings CollectCumulSettings() const;
     void ApplyCumulSettings(const TCumulSettings& settings);
     void ApplyFormSize(QSize size);
-    void ShowFileName();
-    /// The table's file name with its folder: a new table's provisional name in the default
-    /// table folder.
-    [[nodiscard]] QString FullFileName() const;
-    bool WriteTableFile();
-    /// After an edit: recalculates from row `from`, refreshes the schedule from it and the
-    /// rate list, marks the table modified and the accumulations and summary for refresh.
-    void FollowUp(std::size_t from);
+    // What follows the document.
+    void DocumentChanged(const TDocumentChange& change);
+    void ShowFileState();
+    void ShowTexts();
+    void ShowLayouts();
+    void ShowCumulSettings();
+    void ShowPassword();
+    /// Asks before a command that cannot be undone.
+    bool ConfirmUnrecordable(const std::string& command);
     /// Selects the given schedule rows (the note pane follows the selection).
     void SelectScheduleRows(const std::vector<std::pair<int, int>>& rows);
-    /// Runs an edit that inserts rows: `apply` edits the table and returns the first row it
-    /// changed. The table is followed up from there and the instalments selected before stay
-    /// selected wherever the new rows pushed them; `after` then gets that row and the number of
-    /// rows added.
-    void InsertRows(const std::function<std::size_t()>& apply,
-                    const std::function<void(std::size_t first, int added)>& after = {});
+    /// Selects the rows of a finished edit: the instalments selected before stay selected
+    /// wherever the edit's new rows pushed them.
+    void SelectAfterInsert(const TRowIntervals& selection, const TRowEditResult& result);
+    /// Undo or redo, through `step`.
+    void StepHistory(const std::function<std::optional<TDocumentChange>()>& step);
     /// Lets a dialog's Help button open its page.
     void ConnectHelp(TEditDialog* dialog);
 
     TPrompter& FPrompter;
-    TTableFileStore& FStore;
     TTableHost* FHost = nullptr;
-    std::unique_ptr<TQelTable> FTable;
+    std::unique_ptr<TTableDocument> FDoc;
+    int FListenerKey = 0;
     TScheduleListModel* FScheduleModel = nullptr;
     TIntRatesListModel* FIntRatesModel = nullptr;
     TCumulListModel* FCumulModel = nullptr;
@@ -268,13 +278,13 @@ private:
     std::array<QLabel*, 18> FSummaryValues{};
     int FNoteRow = -1; ///< the row whose note the pane shows, -1 for none
     int FColumnPropsPosition = 0;
+    TCumulSettings FShownCumulSettings; ///< what the accumulations list shows
     bool FCumulativesStale = false;
     bool FSummaryStale = false;
     bool FCanModify = false;
     bool FCanDelete = false;
     bool FCanBringBalance = false;
     bool FPageSignalConnected = false;
-    bool FMemosConnected = false;
     bool FLoading = false;
     bool FClosing = false;
     bool FDiscarding = false;

@@ -79,7 +79,7 @@ private slots:
             &ran);
         main.Form.miInstallNew->trigger();
         QVERIFY(ran);
-        TQelTable& t = main.Table();
+        const TQelTable& t = main.Table();
         QCOMPARE(int(t.Count()), 40);
         QCOMPARE(w->lvInstalments->model()->rowCount(), 40);
         QCOMPARE(t.GetDate(37), FromQDate(QDate(2027, 1, 31)));
@@ -110,7 +110,7 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
-        TQelTable& t = main.Table();
+        const TQelTable& t = main.Table();
         const TMoney amount4 = t.GetAmount(4);
         SelectRows(w->lvInstalments, {3, 5});
         QVERIFY(main.Form.miInstallEdit->isEnabled());
@@ -172,7 +172,7 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
-        TQelTable& t = main.Table();
+        const TQelTable& t = main.Table();
         const TDate date5 = t.GetDate(5);
         SelectRows(w->lvInstalments, {2, 3});
         fx.Prompts.Answers = {TMessageAnswer::No, TMessageAnswer::Yes};
@@ -206,7 +206,7 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
-        TQelTable& t = main.Table();
+        const TQelTable& t = main.Table();
         w->PageControl->setCurrentWidget(w->tsIntRates);
         const QDate change(2025, 3, 1);
         fx.Prompts.Answers = {TMessageAnswer::OK};
@@ -240,7 +240,7 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
-        TQelTable& t = main.Table();
+        const TQelTable& t = main.Table();
         SelectRows(w->lvInstalments, {36});
         OnDialog<TfmSetBalance>([&](TfmSetBalance* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Bring balance to..."));
@@ -282,7 +282,11 @@ private slots:
         QVERIFY2(repainted, "the list was not told that rows 0 to the end changed");
 
         // Balance as of: a row's own figures on its date; the table stays as it is.
-        t.SetModified(false);
+        // Saved first, so that a change would show as the modified mark.
+        fx.Prompts.SaveAnswers = {fx.Path(QStringLiteral("balance.qel"))};
+        main.Form.acTableSave->trigger();
+        QVERIFY(!t.Modified());
+        const std::size_t steps = main.Window->Document().UndoCount();
         OnDialog<TfmBalanceAsOf>([&](TfmBalanceAsOf* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Balance as of..."));
             QCOMPARE(d->dpBalanceDate->date(), QDate::currentDate());
@@ -299,6 +303,7 @@ private slots:
         });
         main.Form.acTableBalance->trigger();
         QVERIFY(!t.Modified());
+        QCOMPARE(main.Window->Document().UndoCount(), steps);
         QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 
@@ -307,7 +312,7 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
-        TQelTable& t = main.Table();
+        const TQelTable& t = main.Table();
         fx.Prompts.Answers = {TMessageAnswer::OK, TMessageAnswer::OK};
         OnDialog<TfmPassword>([&](TfmPassword* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Password"));
@@ -403,7 +408,7 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main(fx.Prompts);
         TfmTable* w = main.Window;
-        TQelTable& t = main.Table();
+        const TQelTable& t = main.Table();
         const QString path = fx.Path(QStringLiteral("props.qel"));
         fx.Prompts.SaveAnswers.push_back(path);
         QVERIFY(w->Save());

@@ -233,7 +233,7 @@ struct TMainWithTable
         Form.NewTable(QString());
         Window = Form.ActiveTableWindow();
     }
-    [[nodiscard]] TQelTable& Table() const { return *Window->Table(); }
+    [[nodiscard]] const TQelTable& Table() const { return *Window->Table(); }
     TfmMain Form;
     TfmTable* Window = nullptr;
 };

@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(main.Count(), 1);
         TfmTable* w = main.Active();
         QVERIFY(w);
-        TQelTable& t = *w->Table();
+        const TQelTable& t = *w->Table();
 
         // The schedule the wizard promised: 72 instalments on the 15th and the month's end,
         // the computed amount, the totals of the wizard.
@@ -692,7 +692,7 @@ private slots:
         main.Form.acTableNew->trigger();
         TfmTable* w = main.Active();
         QVERIFY(w);
-        TQelTable& t = *w->Table();
+        const TQelTable& t = *w->Table();
         const QString title = w->parentWidget()->windowTitle();
         const QStringList recent = main.Form.RecentFiles().Files();
         fx.Prompts.Asked.clear();

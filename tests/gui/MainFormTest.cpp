@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -355,7 +356,11 @@ private slots:
         main.Form.NewTable(QString());
         TfmTable* w = main.Active();
         w->PageControl->setCurrentWidget(w->tsInstalments);
-        w->lvInstalments->MoveColumn(9, 0); // Balance first
+        // Balance first, dragged as the user drags it: the move is a change of the table.
+        QHeaderView* header = w->lvInstalments->header();
+        header->moveSection(header->visualIndex(9), 0);
+        QVERIFY(w->Document().CanUndo());
+        QCOMPARE(w->Document().UndoName(), std::string("Move Column"));
         const QString path = fx.Path(QStringLiteral("layout.qel"));
         fx.Prompts.SaveAnswers.push_back(path);
         QVERIFY(w->Save());
