@@ -20,6 +20,8 @@ TARGETS = {
     "BM_AccumulateDaily/0": ("time", 200 * MS, "<= 0.2 s"),
     "BM_UndoRedoDaily/0": ("time", 20 * MS, "< 20 ms"),
     "BM_UndoEarlyEditDaily": ("time", 300 * MS, "<= 0.3 s"),
+    "BM_Batch10000Monthly/0/2": ("time", 300 * MS, "<= 0.3 s"),
+    "BM_Batch10000Monthly/1/2": ("time", 3, "<= 3 s"),
 }
 
 SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}

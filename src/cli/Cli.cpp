@@ -22,6 +22,7 @@ constexpr const char* kUsage =
     "  accumulate  interest and principal by month, quarter, half-year, year\n"
     "  tvm         the five time-value-of-money computations\n"
     "  edit        edit a table file and write the result\n"
+    "  batch       solve and build many setups, one per input line, on every core\n"
     "\n"
     "Run 'tallyrate-cli COMMAND --help' for the options of a command.\n"
     "Exit codes: 0 success, 1 runtime error, 2 usage error.\n";
@@ -53,6 +54,21 @@ std::string WithFullStop(std::string text)
 }
 
 } // namespace
+
+std::string CurrentErrorText()
+{
+    try {
+        throw;
+    } catch (const EUsageError& e) {
+        return OneLine(e.what());
+    } catch (const TRefusal& e) {
+        return OneLine(e.what());
+    } catch (const std::bad_alloc&) {
+        return "Out of memory.";
+    } catch (const std::exception& e) {
+        return WithFullStop(OneLine(e.what()));
+    }
+}
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            std::istream* in)

@@ -79,7 +79,20 @@ constexpr const char* kEditUsage =
     "  set KEY=VALUE ...  table properties: kind, compound, days, pv, start, constant-int,\n"
     "                     month-end-day, sm-day1, sm-day2, rounding (yes|no for switches)\n";
 
-const std::array<TCommand, 7> kCommands = {{
+constexpr const char* kBatchUsage =
+    "Usage: tallyrate-cli batch INPUT|- [--format jsonl|csv] [--schedule] [--jobs N]\n"
+    "                           [--output FILE]\n"
+    "\n"
+    "Solves and builds many loans in one run, as build --solve does for one. INPUT holds one\n"
+    "setup per line: JSON objects whose keys are the setup options without their dashes or\n"
+    "the keys solve prints (its computed values are ignored), or CSV whose header names the\n"
+    "options; the date options (start, first-due, second-due, month-end) count too, and\n"
+    "switches take true/false. Writes one result per loan in input order, as JSON lines\n"
+    "(default: line, solved setup, summary, and the rows with --schedule) or CSV. A loan that\n"
+    "fails gives a line with its input line number and the error, and the run goes on; the\n"
+    "exit code is then 1. --jobs: threads (default: every core).\n";
+
+const std::array<TCommand, 8> kCommands = {{
     {"edit", kEditUsage, RunEdit},
     {"build", kBuildUsage.c_str(), RunBuild},
     {"solve", kSolveUsage.c_str(), RunSolve},
@@ -87,6 +100,7 @@ const std::array<TCommand, 7> kCommands = {{
     {"balance", kBalanceUsage, RunBalance},
     {"accumulate", kAccumulateUsage, RunAccumulate},
     {"tvm", kTvmUsage, RunTvm},
+    {"batch", kBatchUsage, RunBatch},
 }};
 
 } // namespace

@@ -14,6 +14,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The text the program prints for the exception being handled (inside a catch block): the
+/// message on one line, with a full stop added unless it is a refusal or a usage error.
+[[nodiscard]] std::string CurrentErrorText();
+
 /// One command of the program.
 struct TCommand
 {
@@ -32,3 +36,4 @@ void RunSolve(TArgs& args, std::ostream& out);
 void RunEdit(TArgs& args, std::ostream& out);
 void RunBalance(TArgs& args, std::ostream& out);
 void RunAccumulate(TArgs& args, std::ostream& out);
+void RunBatch(TArgs& args, std::ostream& out);

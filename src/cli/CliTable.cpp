@@ -70,9 +70,7 @@ void CheckRowsExist(const std::vector<std::pair<std::size_t, std::size_t>>& rang
             throw TRefusal("Row " + std::to_string(std::max(first, count)) + " does not exist");
 }
 
-namespace {
-
-void RowJson(std::string& s, std::size_t n, const TInstalment& r, const std::string& note)
+void AppendRowJson(std::string& s, std::size_t n, const TInstalment& r, const std::string& note)
 {
     s += "{\"n\":";
     s += std::to_string(n);
@@ -100,8 +98,6 @@ void RowJson(std::string& s, std::size_t n, const TInstalment& r, const std::str
     s += JsonString(note);
     s += '}';
 }
-
-} // namespace
 
 void WriteTableJson(std::ostream& stream, const TQelDocument& doc, bool all,
                     const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
@@ -132,7 +128,7 @@ void WriteTableJson(std::ostream& stream, const TQelDocument& doc, bool all,
     auto row = [&](std::size_t i) {
         std::string line = firstRow ? "\n" : ",\n";
         firstRow = false;
-        RowJson(line, i, t.Rows()[i], t.GetNote(i));
+        AppendRowJson(line, i, t.Rows()[i], t.GetNote(i));
         out.Append(line);
     };
     if (all) {

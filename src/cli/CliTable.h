@@ -27,6 +27,9 @@ void WriteTableJson(std::ostream& out, const TQelDocument& doc, bool all,
                     const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
                     const std::vector<int>& texts);
 
+/// Appends the JSON object of row `n` of a table (its figures and its note) to `s`.
+void AppendRowJson(std::string& s, std::size_t n, const TInstalment& r, const std::string& note);
+
 /// The names of the five texts as the command line spells them, in file order.
 inline const std::vector<std::string_view> kTextNames = {"lender", "borrower", "personal",
                                                          "printable", "disclaimer"};
