@@ -126,8 +126,12 @@ inline QString ScreenshotFile(const QString& name)
 inline void Screenshot(QWidget* widget, const QString& name)
 {
     const QString file = ScreenshotFile(name);
-    if (!file.isEmpty())
-        widget->grab().save(file);
+    if (file.isEmpty())
+        return;
+    // Lay out what changed since the last pass of the event loop (a toolbar that just gained its
+    // table commands), so the picture is what the user sees.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    widget->grab().save(file);
 }
 
 /// The text a field, label or list shows.
