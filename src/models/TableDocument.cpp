@@ -127,6 +127,18 @@ template <typename F> void TTableDocument::Notify(F&& call)
         call(listener);
 }
 
+void TTableDocument::NotifyChanged(const TDocumentChange& change)
+{
+    Notify([&change](const TDocumentListener& l) {
+        if (l.Changed)
+            l.Changed(change);
+    });
+    Notify([](const TDocumentListener& l) {
+        if (l.HistoryChanged)
+            l.HistoryChanged();
+    });
+}
+
 void TTableDocument::SetState(std::uint64_t id)
 {
     const bool wasModified = Modified();
@@ -279,14 +291,7 @@ bool TTableDocument::Run(const std::string& name, const std::string& mergeKey,
     }
     SetState(id);
     const TDocumentChange change = ChangeOf(reach);
-    Notify([&change](const TDocumentListener& l) {
-        if (l.Changed)
-            l.Changed(change);
-    });
-    Notify([](const TDocumentListener& l) {
-        if (l.HistoryChanged)
-            l.HistoryChanged();
-    });
+    NotifyChanged(change);
     return true;
 }
 
@@ -336,14 +341,7 @@ std::optional<TDocumentChange> TTableDocument::Swap(std::vector<TStep>& from,
     from.pop_back();
     TrimHistory();
     SetState(id);
-    Notify([&change](const TDocumentListener& l) {
-        if (l.Changed)
-            l.Changed(change);
-    });
-    Notify([](const TDocumentListener& l) {
-        if (l.HistoryChanged)
-            l.HistoryChanged();
-    });
+    NotifyChanged(change);
     return change;
 }
 

@@ -240,6 +240,8 @@ private:
     /// The one place that asks the user.
     TMessageAnswer Ask(const std::string& text, TMessageType type, TMessageButtons buttons);
     template <typename F> void Notify(F&& call);
+    /// Tells the listeners what a command, an undo or a redo changed, and that the history moved.
+    void NotifyChanged(const TDocumentChange& change);
 
     TQelDocument FDoc;
     TTableFileStore& FStore;
