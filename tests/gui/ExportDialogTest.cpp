@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 #include "app/MainForm.h"
 #include "engine/TableClass.h"
+#include "engine/Utilities.h"
 #include "export/CSVOptionsForm.h"
 #include "export/ExportForm.h"
 #include "table/NoteMemo.h"
@@ -103,13 +104,13 @@ private slots:
         const TQelTable& t = main.Table();
         const auto row = [&](std::size_t i) {
             const TInstalment& r = t.Rows()[i];
-            return std::to_string(i) + ',' + r.DateText() + ',' + r.DaysText() + ',' +
+            return std::to_string(i) + ',' + IsoDateText(r.Date) + ',' + r.DaysText() + ',' +
                    MoneyNumberText(r.Interest) + ',';
         };
         const std::string text = FileText(out);
         QVERIFY(text.starts_with("NBR,Date,Days,Interest,Principal,Paid,Int. to Date,"
-                                 "Princ. to Date,Total to Date,Balance,Nominal Rate,"
-                                 "Interest Factor\r\n" +
+                                 "Princ. to Date,Total to Date,Balance,Nominal Rate (%),"
+                                 "Interest Factor (%)\r\n" +
                                  row(2)));
         QVERIFY(text.find("\r\n" + row(3)) != std::string::npos);
         QVERIFY(text.find("\r\n" + row(5)) != std::string::npos);
@@ -149,7 +150,7 @@ private slots:
         QVERIFY(!QFile::exists(out));
         const std::string text = FileText(fx.Path(QStringLiteral("table.xml")));
         QVERIFY(text.starts_with("<?xml version=\"1.0\"?>\r\n<QEL2_File>\r\n<Summary>\r\n"
-                                 "<ShortDesc>SMITH &amp; SONS</ShortDesc>\r\n"));
+                                 "<ShortDescription>SMITH &amp; SONS</ShortDescription>\r\n"));
         QCOMPARE(Count(text, "<Instalment>"), int(main.Table().Count()));
         QVERIFY(text.ends_with("</Instalments>\r\n</QEL2_File>\r\n"));
         QCOMPARE(fx.Prompts.Unexpected, 0);
@@ -217,12 +218,13 @@ private slots:
         QCOMPARE(fx.Prompts.Asked, QStringList{QStringLiteral("Missing paying account name!")});
         const TQelTable& t = main.Table();
         const std::string text = FileText(out);
-        const std::string first = t.Rows()[1].DateText() + ",1,Mortgage payment #1 of " +
-                                  std::to_string(t.Count() - 1) + ",Checking,,";
-        QVERIFY(text.starts_with("Date,Number,Description,Paying account,Payment category,"
-                                 "Account,Category,Payee,Amount\r\n" +
-                                 first + "House,,," + MoneyNumberText(t.Rows()[1].Principal()) +
-                                 "\r\n"));
+        const std::string first = "1," + IsoDateText(t.Rows()[1].Date) +
+                                  ",1,Mortgage payment #1 of " + std::to_string(t.Count() - 1) +
+                                  ",Checking,,";
+        QVERIFY(text.starts_with(
+            "Transaction ID,Date,Number,Description,Paying account,Payment category,"
+            "Account,Category,Payee,Amount\r\n" +
+            first + "House,,," + MoneyNumberText(t.Rows()[1].Principal()) + "\r\n"));
         QVERIFY(text.find(first + ",PMI,,40\r\n" + first + "Escrow,,,120.5\r\n") !=
                 std::string::npos);
         QCOMPARE(Count(text, ",PMI,,40\r\n"), 2);
