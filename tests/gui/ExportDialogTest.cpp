@@ -8,10 +8,13 @@
 #include "table/TableForm.h"
 #include "widgets/nvrzListView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +119,46 @@ private slots:
         QVERIFY(text.find("\r\n" + row(5)) != std::string::npos);
         QCOMPARE(Count(text, "\r\n"), 1 + 3 + 3);
         QVERIFY(text.ends_with("\r\nLender:\r\n\"First \"\"Bank\"\"\"\r\n\"Main street\"\r\n"));
+    }
+
+    // "A spreadsheet on this computer" writes the user's date and decimal sign, with ";" between
+    // fields where that sign is ","; XML takes the choice away.
+    void localCsvForASpreadsheet()
+    {
+        TGuiFixture fx;
+        TFormatSettings german;
+        german.DecimalSeparator = ",";
+        german.ThousandSeparator = ".";
+        german.ShortDateFormat = "dd.MM.yyyy";
+        SetFormatSettings(german);
+        TMain main(fx.Prompts);
+        const QString out = fx.Path(QStringLiteral("local.csv"));
+        fx.Prompts.SaveAnswers = {out};
+        bool ran = false;
+        OnDialog<TfmExport>(
+            [&](TfmExport* d) {
+                QCOMPARE(d->gbFormatFor->title(), QStringLiteral("Format for:"));
+                QVERIFY(d->rbPortable->isChecked());
+                QCOMPARE(d->rbLocal->text(), QStringLiteral("A spreadsheet on this computer"));
+                d->rbXML->click();
+                QVERIFY(!d->gbFormatFor->isEnabled());
+                d->rbCSV->click();
+                QVERIFY(d->gbFormatFor->isEnabled());
+                d->rbLocal->click();
+                QCOMPARE(d->Model().Format(), TExportFormat::Local);
+                d->bbOK->click();
+            },
+            &ran);
+        main.Window->Export();
+        QVERIFY(ran);
+        const TInstalment& r = main.Table().Rows()[1];
+        std::string interest = MoneyNumberText(r.Interest);
+        std::replace(interest.begin(), interest.end(), '.', ',');
+        const std::string text = FileText(out);
+        QVERIFY2(text.starts_with("NBR;Date;Days;Interest;"), text.c_str());
+        QVERIFY(text.find("\r\n1;" + DateText(r.Date) + ';' + r.DaysText() + ';' + interest +
+                          ';') != std::string::npos);
+        QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 
     void xmlOfEveryRowWhenOneIsSelected()
