@@ -161,12 +161,7 @@ TEST(CsvWriter, SelectionsAndEmptyExports)
 TEST(CsvWriter, ATableOfOnlyItsStartRow)
 {
     FormatSettingsGuard guard;
-    TQelTable table;
-    TInstalmentRec start;
-    start.Date = Ymd(2021, 1, 1);
-    start.Balance = MoneyFromUnits(500);
-    start.NominalRate = 5;
-    table.AppendRecord(start);
+    const TQelTable table = StartRowOnlyTable(Ymd(2021, 1, 1));
     TExportInput in;
     in.Table = &table;
     in.Sections.Summary = true;
