@@ -6,7 +6,11 @@ TALLYRATE_BUILD="$TALLYRATE_ROOT/build"
 TALLYRATE_ASAN_BUILD="$TALLYRATE_ROOT/build-asan"
 
 TALLYRATE_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
-    libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format ccache)
+    libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format ccache
+    libxml2-utils gnumeric locales)
+
+# The locales the export interop test reads files under.
+TALLYRATE_LOCALES=(en_US de_DE)
 
 # Installs the Debian packages that are not installed yet; does nothing when all are present.
 install_missing_packages()
@@ -24,6 +28,19 @@ install_missing_packages()
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
         "${missing[@]}"
+}
+
+# Generates the UTF-8 locales of TALLYRATE_LOCALES that are missing.
+generate_missing_locales()
+{
+    local name sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    for name in "${TALLYRATE_LOCALES[@]}"; do
+        if ! locale -a 2>/dev/null | grep -qix "$name.utf-\?8"; then
+            echo "Generating the locale $name.UTF-8"
+            $sudo localedef -i "$name" -f UTF-8 "$name.UTF-8"
+        fi
+    done
 }
 
 # Configures a build folder from a preset of CMakePresets.json, unless it is configured already

@@ -7,7 +7,7 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(file bin/tallyrate-cli share/tallyrate/default.qts share/tallyrate/Support.url
-        share/tallyrate/QelInstall.url)
+        share/tallyrate/QelInstall.url share/tallyrate/tallyrate-export.xsd)
     if(NOT EXISTS "${PREFIX}/${file}")
         message(FATAL_ERROR "${file} is not installed")
     endif()

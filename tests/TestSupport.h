@@ -101,6 +101,18 @@ inline TTableSetup SmallLoanSetup()
     return s;
 }
 
+/// A table of only its start row (no instalments): 500 owed at 5 % from `date`.
+inline TQelTable StartRowOnlyTable(TDate date)
+{
+    TQelTable table;
+    TInstalmentRec start;
+    start.Date = date;
+    start.Balance = MoneyFromUnits(500);
+    start.NominalRate = 5;
+    table.AppendRecord(start);
+    return table;
+}
+
 /// Expects that `f` raises an exception of type E whose text is `message`.
 template <typename E, typename F> void ExpectError(F&& f, const std::string& message)
 {

@@ -20,7 +20,9 @@ constexpr const char* kShowUsage =
     "\n"
     "Prints a table file of any version, or writes it to FILE (whole or not at all). LIST from\n"
     "summary,schedule,lender,borrower,personal,printable,disclaimer (default\n"
-    "summary,schedule); ROWS like 0-3,7 (default all).\n"
+    "summary,schedule); ROWS like 0-3,7 (default all). CSV and XML are portable: ISO dates,\n"
+    "plain numbers with \".\", rates in percent; the XML follows\n"
+    "share/tallyrate/tallyrate-export.xsd.\n"
     "PASSWORD: --password PW, --password - (the first line of standard input) or\n"
     "--password-file FILE (its first line); the last two keep it out of the process list.\n";
 

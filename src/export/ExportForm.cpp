@@ -41,6 +41,22 @@ TfmExport::TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* pa
     formatRow->addWidget(rbXML);
     formatRow->addStretch();
 
+    gbFormatFor = new QGroupBox(QStringLiteral("Format for:"), this);
+    gbFormatFor->setObjectName(QStringLiteral("gbFormatFor"));
+    const char* formatForHelp =
+        "Programs (portable) writes dates as 2027-02-01 and numbers with a point and no "
+        "thousands separator, which every program reads the same in every language. A "
+        "spreadsheet on this computer writes your short date and your decimal sign, with ';' "
+        "between fields when that sign is a comma. XML files are always portable.";
+    rbPortable =
+        Control<QRadioButton>(gbFormatFor, "rbPortable", "Programs (portable)", formatForHelp);
+    rbLocal = Control<QRadioButton>(gbFormatFor, "rbLocal", "A spreadsheet on this computer",
+                                    formatForHelp);
+    rbPortable->setChecked(true);
+    auto* formatForList = new QVBoxLayout(gbFormatFor);
+    formatForList->addWidget(rbPortable);
+    formatForList->addWidget(rbLocal);
+
     ckSummary = Control<QCheckBox>(this, "ckSummary", "Summary",
                                    "Writes the summary: the table's settings, totals and dates.");
     ckInstalments = Control<QCheckBox>(this, "ckInstalments", "Amortization schedule",
@@ -92,6 +108,7 @@ TfmExport::TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* pa
 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(gbFormat);
+    outer->addWidget(gbFormatFor);
     outer->addWidget(sections);
     outer->addLayout(DialogButtons(this, bbOK, bbCancel, bbHelp));
     FixSize();
@@ -105,6 +122,9 @@ TfmExport::TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* pa
     connect(ckInstalments, &QAbstractButton::clicked, this, &TfmExport::ckInstalmentsClick);
     connect(rbSelectedInstal, &QAbstractButton::toggled, this,
             [this](bool checked) { FModel.SetSelectedOnly(checked); });
+    connect(rbLocal, &QAbstractButton::toggled, this, [this](bool checked) {
+        FModel.SetFormat(checked ? TExportFormat::Local : TExportFormat::Portable);
+    });
     connect(ckCSVOptions, &QAbstractButton::clicked, this, &TfmExport::ckCSVOptionsClick);
     connect(bbOK, &QPushButton::clicked, this, &TfmExport::bbOKClick);
     ShowState();
@@ -147,6 +167,7 @@ void TfmExport::ShowState()
     rbSelectedInstal->setEnabled(FModel.RowChoiceEnabled());
     rbAllInstalments->setEnabled(FModel.RowChoiceEnabled());
     (FModel.SelectedOnly() ? rbSelectedInstal : rbAllInstalments)->setChecked(true);
+    gbFormatFor->setEnabled(FModel.FormatChoiceEnabled());
     ckCSVOptions->setEnabled(FModel.CsvOptionsEnabled());
     ckCSVOptions->setChecked(FModel.CsvOptionsChecked());
 }

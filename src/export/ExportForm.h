@@ -12,8 +12,9 @@ class QRadioButton;
 class QWidget;
 class TfmCSVOptions;
 
-/// "Export Table": the format (CSV or XML), the sections and the schedule's rows, then the file
-/// to write. With "CSV options..." checked, OK first runs the accounting options wizard.
+/// "Export Table": the format (CSV or XML) and whom a CSV file is for, the sections and the
+/// schedule's rows, then the file to write. With "CSV options..." checked, OK first runs the
+/// accounting options wizard.
 class TfmExport : public TEditDialog
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     QGroupBox* gbFormat = nullptr;
     QRadioButton* rbCSV = nullptr;
     QRadioButton* rbXML = nullptr;
+    QGroupBox* gbFormatFor = nullptr;
+    QRadioButton* rbPortable = nullptr;
+    QRadioButton* rbLocal = nullptr;
     QCheckBox* ckSummary = nullptr;
     QCheckBox* ckInstalments = nullptr;
     QWidget* paInstalments = nullptr;

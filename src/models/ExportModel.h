@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-/// The export dialog: the format, the sections and the rows of the schedule. The accounting
-/// layout ("CSV options...") is offered only for a CSV file of the schedule alone; the user's
-/// last choice of it comes back whenever it is offered again within the same dialog.
+/// The export dialog: the format and whom it is for, the sections and the rows of the schedule. The
+/// accounting layout ("CSV options...") is offered only for a CSV file of the schedule alone; the
+/// user's last choice of it comes back whenever it is offered again within the same dialog.
 class TExportModel
 {
 public:
@@ -27,6 +27,8 @@ public:
     void PresetSelection(int selectedCount);
 
     void SetXml(bool xml);
+    /// "Format for:": programs (portable) or a spreadsheet on this computer.
+    void SetFormat(TExportFormat format) { FFormat = format; }
     void SetSummary(bool checked);
     void SetInstalments(bool checked);
     void SetSelectedOnly(bool selectedOnly) { FSelectedOnly = selectedOnly; }
@@ -35,6 +37,15 @@ public:
     void CsvOptionsClicked(bool checked);
 
     [[nodiscard]] bool Xml() const { return FXml; }
+    /// The choice of "Format for:" is offered for a CSV file; the XML is always portable.
+    [[nodiscard]] bool FormatChoiceEnabled() const { return !FXml; }
+    /// The format the user chose, shown on the dialog even while it is not offered.
+    [[nodiscard]] TExportFormat ChosenFormat() const { return FFormat; }
+    /// The format of the file to write: portable for XML, the user's choice for CSV.
+    [[nodiscard]] TExportFormat Format() const
+    {
+        return FormatChoiceEnabled() ? FFormat : TExportFormat::Portable;
+    }
     [[nodiscard]] bool Summary() const { return FSummary; }
     [[nodiscard]] bool Instalments() const { return FInstalments; }
     [[nodiscard]] bool SelectedOnly() const { return FSelectedOnly; }
@@ -63,6 +74,7 @@ private:
     std::string FTableFileName;
     std::string FOutputFileName;
     bool FXml = false;
+    TExportFormat FFormat = TExportFormat::Portable;
     bool FSummary = false;
     bool FInstalments = true;
     bool FSelectedOnly = true;

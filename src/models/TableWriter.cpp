@@ -1,10 +1,13 @@
 #include "models/TableWriter.h"
 
+#include "models/TableSummary.h"
+
 #include "engine/Errors.h"
 #include "engine/Utilities.h"
 #include "persistence/AtomicFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <ostream>
 
 TOutputBuffer::TOutputBuffer(std::ostream& stream)
@@ -34,11 +37,124 @@ void ExportToFile(const std::string& fileName, bool xml, const TExportInput& inp
     file.Commit();
 }
 
+TExportTexts::TExportTexts(TExportFormat format) : FFormat(format)
+{
+    if (format == TExportFormat::Local) {
+        FDecimalSign = FormatSettings().DecimalSeparator;
+        // A spreadsheet that reads "," as its decimal sign splits fields at ";".
+        if (FDecimalSign == ",")
+            FSeparator = ';';
+    }
+}
+
+std::string TExportTexts::Date(TDate date) const
+{
+    return FFormat == TExportFormat::Portable ? IsoDateText(date) : DateText(date);
+}
+
+std::string TExportTexts::OptionalDate(const std::optional<TDate>& date) const
+{
+    if (date)
+        return Date(*date);
+    return FFormat == TExportFormat::Portable ? std::string() : std::string("N/A");
+}
+
+std::string TExportTexts::WithDecimalSign(std::string text) const
+{
+    if (FDecimalSign != ".") {
+        const auto point = text.find('.');
+        if (point != std::string::npos)
+            text.replace(point, 1, FDecimalSign);
+    }
+    return text;
+}
+
+std::string TExportTexts::Money(TMoney amount) const
+{
+    return WithDecimalSign(MoneyNumberText(amount));
+}
+
+std::string TExportTexts::Percent(long double percent) const
+{
+    return WithDecimalSign(DecimalNumberText(percent));
+}
+
+std::string TExportTexts::Field(const std::string& text) const
+{
+    const char specials[] = {FSeparator, '"', '\r', '\n', '\0'};
+    return text.find_first_of(specials) == std::string::npos ? text : Quoted(text);
+}
+
+std::string TExportTexts::Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::vector<TExportField> SummaryFields(const TQelTable& table, const TExportTexts& texts)
+{
+    const TTableSummary s = SummarizeTable(table);
+    const auto money = [&](TMoney value) { return texts.Money(value); };
+    return {
+        {"Short description", s.ShortDesc},
+        {"Kind of amortization", s.AmortTypeText()},
+        {"Compounding", s.CompoundFreqText()},
+        {"Days in year", std::to_string(s.DaysInYear)},
+        {"Constant interest", TTableSummary::YesNo(s.ConstantInt)},
+        {"Interest rounding", TTableSummary::YesNo(s.IntRounding)},
+        {"Month-end day", std::to_string(s.MonthEndDay)},
+        {"Semi-month day 1", std::to_string(s.SemiMonthDay1)},
+        {"Semi-month day 2", std::to_string(s.SemiMonthDay2)},
+        {"Present value", money(s.PresentValue)},
+        {"Future value", money(s.FutureValue)},
+        {"Principal", money(s.Principal)},
+        {"Interest", money(s.Interest)},
+        {"Total cost", money(s.Total)},
+        {"Start date", s.HasRows ? texts.Date(s.StartDate) : std::string()},
+        {"First instalment date", texts.OptionalDate(s.FirstInstalDate)},
+        {"Last instalment date", texts.OptionalDate(s.LastInstalDate)},
+        {"Number of instalments", std::to_string(s.InstalmentCount)},
+        {"Duration", s.Duration},
+    };
+}
+
+std::array<std::string, 12> ExportCaptions(const TExportInput& input)
+{
+    std::array<std::string, 12> captions = input.Captions;
+    for (const std::size_t column : {kNominalRateColumn, kInterestFactorColumn})
+        if (captions[column].find('%') == std::string::npos)
+            captions[column] += " (%)";
+    return captions;
+}
+
+std::string XmlName(std::string_view heading)
+{
+    std::string name;
+    bool wordStart = true;
+    for (const char c : heading) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool lower = c >= 'a' && c <= 'z';
+        if (!upper && !lower && !(c >= '0' && c <= '9')) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart && lower ? static_cast<char>(c - 'a' + 'A') : c;
+        wordStart = false;
+    }
+    return name;
+}
+
 const std::string& TRateTextCache::Rate(long double rate)
 {
     if (!FHasRate || rate != FRate) {
         FRate = rate;
-        FRateText = RateText(rate);
+        FRateText = FTexts.Percent(rate);
         FHasRate = true;
     }
     return FRateText;
@@ -48,7 +164,7 @@ const std::string& TRateTextCache::Factor(long double factor)
 {
     if (!FHasFactor || factor != FFactor) {
         FFactor = factor;
-        FFactorText = FactorText(factor);
+        FFactorText = FTexts.Percent(factor * 100);
         FHasFactor = true;
     }
     return FFactorText;
@@ -95,4 +211,44 @@ std::string MoneyNumberText(TMoney amount)
         text.append(digits, static_cast<std::size_t>(length));
     }
     return text;
+}
+
+std::string DecimalNumberText(long double value)
+{
+    if (!std::isfinite(value))
+        throw EQelError("A rate of the table is not a number");
+    // The scientific form rounds to 15 significant digits; the point is then moved by hand,
+    // since the general form would switch to an exponent that not every reader takes.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const auto e = text.find('e');
+    const bool negative = text.front() == '-';
+    std::string digits;
+    for (const char c : text.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    int exponent = 0;
+    const std::string_view exponentText = text.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), exponent);
+    std::string whole, fraction;
+    if (exponent >= 0) {
+        const auto wholeDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() < wholeDigits)
+            digits.append(wholeDigits - digits.size(), '0');
+        whole = digits.substr(0, wholeDigits);
+        fraction = digits.substr(wholeDigits);
+    } else {
+        whole = "0";
+        fraction = std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    std::string number = whole;
+    if (!fraction.empty())
+        number += '.' + fraction;
+    if (negative && number != "0")
+        number.insert(0, 1, '-');
+    return number;
 }

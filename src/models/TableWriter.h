@@ -3,6 +3,7 @@
 #include "engine/TableClass.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -28,6 +29,58 @@ inline constexpr std::array<const char*, 12> kScheduleCaptions = {
     "NBR",           "Date",    "Days",         "Interest",
     "Principal",     "Total",   "Int. to Date", "Princ. to Date",
     "Total to Date", "Balance", "Nominal Rate", "Interest Factor"};
+
+/// The two rate columns (nominal rate, interest factor) among the schedule columns: written as
+/// numbers in percent, with " (%)" after their captions.
+inline constexpr std::size_t kNominalRateColumn = 10;
+inline constexpr std::size_t kInterestFactorColumn = 11;
+
+/// The headings of the five note sections, in their order.
+inline constexpr std::array<const char*, 5> kNoteHeadings = {"Lender", "Borrower", "Personal Notes",
+                                                             "Printable Notes", "Disclaimer"};
+
+/// Who reads an export. Portable files are data for any program in any locale: ISO 8601 dates
+/// (2027-02-01), numbers with "." and no thousands separator, rates in percent without the "%"
+/// sign, "," between CSV fields. Local files are for a spreadsheet on this computer: the user's
+/// short date and decimal sign, and ";" between CSV fields where that sign is ",". The XML is
+/// always portable: its schema fixes the form of every value.
+enum class TExportFormat : std::uint8_t
+{
+    Portable,
+    Local
+};
+
+/// The value texts of an export in its format: dates, exact money, rates, CSV fields.
+class TExportTexts
+{
+public:
+    /// Local takes the decimal sign and the short date from the format settings.
+    explicit TExportTexts(TExportFormat format);
+
+    [[nodiscard]] TExportFormat Format() const { return FFormat; }
+    /// The CSV field separator: "," except in a local file whose decimal sign is ",".
+    [[nodiscard]] char Separator() const { return FSeparator; }
+    [[nodiscard]] std::string Date(TDate date) const;
+    /// A date that may be missing (a table without instalments): empty in a portable file, so no
+    /// reader takes a text for a date; "N/A" in a local one, as the summary page shows it.
+    [[nodiscard]] std::string OptionalDate(const std::optional<TDate>& date) const;
+    /// Money exact to the ten-thousandth (MoneyNumberText) with the file's decimal sign.
+    [[nodiscard]] std::string Money(TMoney amount) const;
+    /// A rate or a factor in percent (DecimalNumberText) with the file's decimal sign.
+    [[nodiscard]] std::string Percent(long double percent) const;
+    /// A CSV field: quoted, its quotes doubled, when it holds the separator, a double quote or a
+    /// line break, so that it stays one field.
+    [[nodiscard]] std::string Field(const std::string& text) const;
+    /// A text between double quotes, its quotes doubled.
+    [[nodiscard]] static std::string Quoted(const std::string& text);
+
+private:
+    [[nodiscard]] std::string WithDecimalSign(std::string text) const;
+
+    TExportFormat FFormat;
+    std::string FDecimalSign = ".";
+    char FSeparator = ',';
+};
 
 /// A fixed monthly charge paid with a mortgage payment (property tax, property insurance): booked
 /// as a transfer into an account, or as an expense in a category with its payee.
@@ -89,7 +142,49 @@ struct TExportInput
     /// When set, the CSV writes the schedule's rows as accounting transactions instead of the
     /// twelve columns (the XML ignores it).
     std::optional<TAccountingOptions> Accounting;
+    /// Portable data, or a CSV file for a spreadsheet on this computer.
+    TExportFormat Format = TExportFormat::Portable;
 };
+
+/// Calls `write` with the index of every row the schedule section holds, in list order: all
+/// rows, or the selected ranges (indexes past the table's end are skipped).
+template <typename F> void ForEachExportRow(const TExportInput& in, F&& write)
+{
+    const std::size_t count = in.Table->Count();
+    if (in.AllRows) {
+        for (std::size_t i = 0; i < count; ++i)
+            write(i);
+        return;
+    }
+    for (const auto& [first, last] : in.SelectedRanges)
+        for (std::size_t i = first; i <= last && i < count; ++i)
+            write(i);
+}
+
+/// Which of the five note sections are written, in the order of kNoteHeadings.
+[[nodiscard]] inline std::array<bool, 5> NoteSections(const TExportSections& s)
+{
+    return {s.Lender, s.Borrower, s.PersonalNotes, s.PrintableNotes, s.Disclaimer};
+}
+
+/// One labelled value of the summary section.
+struct TExportField
+{
+    const char* Label; ///< the CSV label without its ":"; the XML element is its XmlName
+    std::string Value;
+};
+
+/// The nineteen values of the summary section, in their order, as `texts` writes them.
+[[nodiscard]] std::vector<TExportField> SummaryFields(const TQelTable& table,
+                                                      const TExportTexts& texts);
+
+/// The schedule's column captions as written: the input's captions in identity order, the two
+/// rate columns followed by " (%)" unless their caption already holds a "%".
+[[nodiscard]] std::array<std::string, 12> ExportCaptions(const TExportInput& input);
+
+/// The XML element name of a CSV heading: its words (runs of ASCII letters and digits) joined,
+/// each starting with a capital ("Int. to Date" gives IntToDate, "Month-end day" MonthEndDay).
+[[nodiscard]] std::string XmlName(std::string_view heading);
 
 /// A buffered output of bytes: composes into a large buffer and hands it to its sink in big
 /// blocks, so a schedule of millions of rows is written without a system call per row.
@@ -125,12 +220,14 @@ private:
 class TRateTextCache
 {
 public:
-    /// RateText of a nominal rate.
+    explicit TRateTextCache(const TExportTexts& texts) : FTexts(texts) {}
+    /// A nominal rate (in percent) as a number.
     const std::string& Rate(long double rate);
-    /// FactorText of an interest factor.
+    /// An interest factor (a fraction) as a number in percent.
     const std::string& Factor(long double factor);
 
 private:
+    const TExportTexts& FTexts;
     bool FHasRate = false;
     bool FHasFactor = false;
     long double FRate = 0;
@@ -139,22 +236,26 @@ private:
     std::string FFactorText;
 };
 
-/// Writes the export as comma-separated text: the summary as label/value lines, the schedule as
-/// a caption line and one line per row, the notes as a heading and their quoted lines. Lines end
-/// in CR LF; numbers always use "." whatever the locale, so no number splits into two fields.
+/// Writes the export as comma-separated text in the input's format: the summary as label/value
+/// lines, the schedule as a caption line and one line per row, the notes as a heading and their
+/// quoted lines. Lines end in CR LF.
 /// With accounting options the schedule is written as transactions instead: the header
-/// "Date,Number,Description,Paying account,Payment category,Account,Category,Payee,Amount",
-/// then for every instalment (row 0, the loan start, is no payment) one line per part of the
-/// payment, each repeating the payment's date, number, description, paying account and payment
-/// category: the principal (Account: the principal account), the interest (Category, Payee), and
-/// for a mortgage the PMI / MIP while the number is at most its last payment number, the tax and
-/// the insurance, each when its amount is above 0. Amounts are what leaves the paying account.
-/// A text holding a comma, a double quote or a line break is quoted, its quotes doubled.
+/// "Transaction ID,Date,Number,Description,Paying account,Payment category,Account,Category,
+/// Payee,Amount", then for every instalment (row 0, the loan start, is no payment) one line per
+/// part of the payment, each repeating the payment's transaction id (its instalment number: the
+/// key importers group one split transaction by), date, number, description, paying account and
+/// payment category: the principal (Account: the principal account), the interest (Category,
+/// Payee), and for a mortgage the PMI / MIP while the number is at most its last payment number,
+/// the tax and the insurance, each when its amount is above 0. Amounts are what leaves the paying
+/// account. A text holding the separator, a double quote or a line break is quoted, its quotes
+/// doubled.
 void WriteCsv(TOutputBuffer& out, const TExportInput& input);
 
-/// Writes the export as XML, one element per line, lines ending in CR LF, in UTF-8. "&", "<" and
-/// ">" are escaped; characters XML 1.0 does not allow are left out, so the file is well-formed
-/// for any note.
+/// Writes the export as XML, one element per line, lines ending in CR LF, in UTF-8, always in the
+/// portable format; every file validates against tallyrate-export.xsd. Elements are named after
+/// the CSV headings (XmlName); values are ISO dates and plain decimal numbers. "&", "<" and ">"
+/// are escaped; characters XML 1.0 does not allow are left out, so the file is well-formed for
+/// any note.
 void WriteXml(TOutputBuffer& out, const TExportInput& input);
 
 /// Writes an export to a file: into a temporary file beside it, renamed over the target only
@@ -168,3 +269,8 @@ void ExportToFile(const std::string& fileName, bool xml, const TExportInput& inp
 /// A money count as an exact decimal number: no thousands separator, "." as the decimal point,
 /// no trailing zeros and no point for whole values (15, 12.5, -0.01, 0).
 [[nodiscard]] std::string MoneyNumberText(TMoney amount);
+
+/// An extended value as a plain decimal number: rounded to 15 significant digits, "." as the
+/// decimal point, never an exponent, no trailing zeros (12, 0.833333333333333, 0.0000027).
+/// A value that is not finite raises an error: no file carries a NaN.
+[[nodiscard]] std::string DecimalNumberText(long double value);

@@ -1,7 +1,8 @@
-#include "models/TableSummary.h"
 #include "models/TableWriter.h"
 
 #include "engine/Utilities.h"
+
+#include <iterator>
 
 namespace {
 
@@ -77,69 +78,52 @@ void Tag(TOutputBuffer& out, std::string_view tag)
     out.Append(line);
 }
 
-void WriteSummary(TOutputBuffer& out, const TExportInput& in)
+void WriteSummary(TOutputBuffer& out, const TExportInput& in, const TExportTexts& texts)
 {
-    const TTableSummary t = SummarizeTable(*in.Table);
     std::string s = "<Summary>\r\n";
-    Element(s, "ShortDesc", t.ShortDesc);
-    Element(s, "AmortType", t.AmortTypeText());
-    Element(s, "CompoundFreq", t.CompoundFreqText());
-    Element(s, "DaysInYear", std::to_string(t.DaysInYear));
-    Element(s, "ConstantInt", TTableSummary::YesNo(t.ConstantInt));
-    Element(s, "IntRounding", TTableSummary::YesNo(t.IntRounding));
-    Element(s, "MonthEndDay", std::to_string(t.MonthEndDay));
-    Element(s, "SemiMonthDay1", std::to_string(t.SemiMonthDay1));
-    Element(s, "SemiMonthDay2", std::to_string(t.SemiMonthDay2));
-    Element(s, "PresentValue", t.MoneyText(t.PresentValue));
-    Element(s, "FutureValue", t.MoneyText(t.FutureValue));
-    Element(s, "Principal", t.MoneyText(t.Principal));
-    Element(s, "Interest", t.MoneyText(t.Interest));
-    Element(s, "TotalCost", t.MoneyText(t.Total));
-    Element(s, "StartDate", t.StartDateText());
-    Element(s, "FirstInstalDate", t.FirstInstalDateText());
-    Element(s, "LastInstalDate", t.LastInstalDateText());
-    Element(s, "NbrInstalments", std::to_string(t.InstalmentCount));
-    Element(s, "Duration", t.Duration);
+    for (const TExportField& field : SummaryFields(*in.Table, texts))
+        Element(s, XmlName(field.Label), field.Value);
     s += "</Summary>\r\n";
     out.Append(s);
 }
 
-void WriteRow(TOutputBuffer& out, TRateTextCache& texts, std::size_t index, const TInstalment& r)
+// The element names of the schedule's columns, from their factory captions.
+std::array<std::string, 12> ColumnNames()
+{
+    std::array<std::string, 12> names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = XmlName(kScheduleCaptions[i]);
+    return names;
+}
+
+void WriteRow(TOutputBuffer& out, TRateTextCache& rates, std::size_t index, const TInstalment& r,
+              const TExportTexts& texts, const std::array<std::string, 12>& names)
 {
     std::string s = "<Instalment>\r\n";
-    Element(s, "Number", std::to_string(index));
-    Element(s, "Date", r.DateText());
-    Element(s, "Days", r.DaysText());
-    Element(s, "Interest", r.InterestText());
-    Element(s, "Principal", r.PrincipalText());
-    Element(s, "Amount", r.AmountText());
-    Element(s, "IntToDate", r.IntToDateText());
-    Element(s, "PrincToDate", r.PrincToDateText());
-    Element(s, "PaidToDate", r.TotalToDateText());
-    Element(s, "Balance", r.BalanceText());
-    Element(s, "NominalRate", texts.Rate(r.NominalRate));
-    Element(s, "IntFactor", texts.Factor(r.IntFactor));
+    Element(s, names[0], std::to_string(index));
+    Element(s, names[1], texts.Date(r.Date));
+    Element(s, names[2], r.DaysText());
+    const TMoney money[] = {r.Interest,    r.Principal(),   r.Amount, r.IntToDate,
+                            r.PrincToDate, r.TotalToDate(), r.Balance};
+    for (std::size_t i = 0; i < std::size(money); ++i)
+        Element(s, names[3 + i], texts.Money(money[i]));
+    Element(s, names[kNominalRateColumn], rates.Rate(r.NominalRate));
+    Element(s, names[kInterestFactorColumn], rates.Factor(r.IntFactor));
     s += "</Instalment>\r\n";
     out.Append(s);
 }
 
-void WriteSchedule(TOutputBuffer& out, const TExportInput& in)
+void WriteSchedule(TOutputBuffer& out, const TExportInput& in, const TExportTexts& texts)
 {
     std::string s = "<Instalments>\r\n<Columns>\r\n";
-    for (const auto& caption : in.Captions)
+    for (const auto& caption : ExportCaptions(in))
         Element(s, "Heading", caption);
     s += "</Columns>\r\n";
     out.Append(s);
     const auto& rows = in.Table->Rows();
-    TRateTextCache texts;
-    if (in.AllRows) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            WriteRow(out, texts, i, rows[i]);
-    } else {
-        for (const auto& [first, last] : in.SelectedRanges)
-            for (std::size_t i = first; i <= last && i < rows.size(); ++i)
-                WriteRow(out, texts, i, rows[i]);
-    }
+    const auto names = ColumnNames();
+    TRateTextCache rates(texts);
+    ForEachExportRow(in, [&](std::size_t i) { WriteRow(out, rates, i, rows[i], texts, names); });
     Tag(out, "</Instalments>");
 }
 
@@ -160,23 +144,19 @@ void WriteNote(TOutputBuffer& out, std::string_view tag, const std::string& text
 
 void WriteXml(TOutputBuffer& out, const TExportInput& in)
 {
+    // The schema fixes the form of every value: the XML is data whatever the input's format.
+    const TExportTexts texts(TExportFormat::Portable);
     const TExportSections& s = in.Sections;
     Tag(out, "<?xml version=\"1.0\"?>");
     Tag(out, "<QEL2_File>");
     if (s.Summary)
-        WriteSummary(out, in);
+        WriteSummary(out, in, texts);
     if (s.Schedule)
-        WriteSchedule(out, in);
-    if (s.Lender)
-        WriteNote(out, "Lender", in.Notes[0]);
-    if (s.Borrower)
-        WriteNote(out, "Borrower", in.Notes[1]);
-    if (s.PersonalNotes)
-        WriteNote(out, "PersonalNotes", in.Notes[2]);
-    if (s.PrintableNotes)
-        WriteNote(out, "PrintableNotes", in.Notes[3]);
-    if (s.Disclaimer)
-        WriteNote(out, "Disclaimer", in.Notes[4]);
+        WriteSchedule(out, in, texts);
+    const auto notes = NoteSections(s);
+    for (std::size_t i = 0; i < kNoteHeadings.size(); ++i)
+        if (notes[i])
+            WriteNote(out, XmlName(kNoteHeadings[i]), in.Notes[i]);
     Tag(out, "</QEL2_File>");
     out.Flush();
 }

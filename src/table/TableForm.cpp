@@ -1376,6 +1376,7 @@ void TfmTable::Export()
             input.Captions[tag] = lvInstalments->ListModel()->Caption(int(tag)).toStdString();
         input.Sections = choice.Sections();
         input.AllRows = choice.AllRows();
+        input.Format = choice.Format();
         for (const auto& [first, last] : lvInstalments->SelectedIntervals())
             input.SelectedRanges.emplace_back(std::size_t(first), std::size_t(last));
         for (std::size_t i = 0; i < input.Notes.size(); ++i)

@@ -93,8 +93,8 @@ TEST_F(ShowCommandsTest, ShowSelectsRowsSectionsAndFormats)
     const TCliRun xml = RunCliForTest({"show", path, "--format=xml", "--rows", "0"});
     ASSERT_EQ(xml.Code, 0) << xml.Err;
     EXPECT_EQ(xml.Out.rfind("<?xml version=\"1.0\"?>\r\n<QEL2_File>\r\n<Summary>", 0), 0u);
-    EXPECT_NE(xml.Out.find("<Number>0</Number>"), std::string::npos);
-    EXPECT_EQ(xml.Out.find("<Number>1</Number>"), std::string::npos);
+    EXPECT_NE(xml.Out.find("<NBR>0</NBR>\r\n<Date>2021-01-01</Date>"), std::string::npos);
+    EXPECT_EQ(xml.Out.find("<NBR>1</NBR>"), std::string::npos);
 }
 
 TEST_F(ShowCommandsTest, BalanceAndAccumulations)

@@ -1,16 +1,20 @@
 #include "GuiTestSupport.h"
 #include "app/MainForm.h"
 #include "engine/TableClass.h"
+#include "engine/Utilities.h"
 #include "export/CSVOptionsForm.h"
 #include "export/ExportForm.h"
 #include "table/NoteMemo.h"
 #include "table/TableForm.h"
 #include "widgets/nvrzListView.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,18 +107,58 @@ private slots:
         const TQelTable& t = main.Table();
         const auto row = [&](std::size_t i) {
             const TInstalment& r = t.Rows()[i];
-            return std::to_string(i) + ',' + r.DateText() + ',' + r.DaysText() + ',' +
+            return std::to_string(i) + ',' + IsoDateText(r.Date) + ',' + r.DaysText() + ',' +
                    MoneyNumberText(r.Interest) + ',';
         };
         const std::string text = FileText(out);
         QVERIFY(text.starts_with("NBR,Date,Days,Interest,Principal,Paid,Int. to Date,"
-                                 "Princ. to Date,Total to Date,Balance,Nominal Rate,"
-                                 "Interest Factor\r\n" +
+                                 "Princ. to Date,Total to Date,Balance,Nominal Rate (%),"
+                                 "Interest Factor (%)\r\n" +
                                  row(2)));
         QVERIFY(text.find("\r\n" + row(3)) != std::string::npos);
         QVERIFY(text.find("\r\n" + row(5)) != std::string::npos);
         QCOMPARE(Count(text, "\r\n"), 1 + 3 + 3);
         QVERIFY(text.ends_with("\r\nLender:\r\n\"First \"\"Bank\"\"\"\r\n\"Main street\"\r\n"));
+    }
+
+    // "A spreadsheet on this computer" writes the user's date and decimal sign, with ";" between
+    // fields where that sign is ","; XML takes the choice away.
+    void localCsvForASpreadsheet()
+    {
+        TGuiFixture fx;
+        TFormatSettings german;
+        german.DecimalSeparator = ",";
+        german.ThousandSeparator = ".";
+        german.ShortDateFormat = "dd.MM.yyyy";
+        SetFormatSettings(german);
+        TMain main(fx.Prompts);
+        const QString out = fx.Path(QStringLiteral("local.csv"));
+        fx.Prompts.SaveAnswers = {out};
+        bool ran = false;
+        OnDialog<TfmExport>(
+            [&](TfmExport* d) {
+                QCOMPARE(d->gbFormatFor->title(), QStringLiteral("Format for:"));
+                QVERIFY(d->rbPortable->isChecked());
+                QCOMPARE(d->rbLocal->text(), QStringLiteral("A spreadsheet on this computer"));
+                d->rbXML->click();
+                QVERIFY(!d->gbFormatFor->isEnabled());
+                d->rbCSV->click();
+                QVERIFY(d->gbFormatFor->isEnabled());
+                d->rbLocal->click();
+                QCOMPARE(d->Model().Format(), TExportFormat::Local);
+                d->bbOK->click();
+            },
+            &ran);
+        main.Window->Export();
+        QVERIFY(ran);
+        const TInstalment& r = main.Table().Rows()[1];
+        std::string interest = MoneyNumberText(r.Interest);
+        std::replace(interest.begin(), interest.end(), '.', ',');
+        const std::string text = FileText(out);
+        QVERIFY2(text.starts_with("NBR;Date;Days;Interest;"), text.c_str());
+        QVERIFY(text.find("\r\n1;" + DateText(r.Date) + ';' + r.DaysText() + ';' + interest +
+                          ';') != std::string::npos);
+        QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 
     void xmlOfEveryRowWhenOneIsSelected()
@@ -149,7 +193,7 @@ private slots:
         QVERIFY(!QFile::exists(out));
         const std::string text = FileText(fx.Path(QStringLiteral("table.xml")));
         QVERIFY(text.starts_with("<?xml version=\"1.0\"?>\r\n<QEL2_File>\r\n<Summary>\r\n"
-                                 "<ShortDesc>SMITH &amp; SONS</ShortDesc>\r\n"));
+                                 "<ShortDescription>SMITH &amp; SONS</ShortDescription>\r\n"));
         QCOMPARE(Count(text, "<Instalment>"), int(main.Table().Count()));
         QVERIFY(text.ends_with("</Instalments>\r\n</QEL2_File>\r\n"));
         QCOMPARE(fx.Prompts.Unexpected, 0);
@@ -217,12 +261,13 @@ private slots:
         QCOMPARE(fx.Prompts.Asked, QStringList{QStringLiteral("Missing paying account name!")});
         const TQelTable& t = main.Table();
         const std::string text = FileText(out);
-        const std::string first = t.Rows()[1].DateText() + ",1,Mortgage payment #1 of " +
-                                  std::to_string(t.Count() - 1) + ",Checking,,";
-        QVERIFY(text.starts_with("Date,Number,Description,Paying account,Payment category,"
-                                 "Account,Category,Payee,Amount\r\n" +
-                                 first + "House,,," + MoneyNumberText(t.Rows()[1].Principal()) +
-                                 "\r\n"));
+        const std::string first = "1," + IsoDateText(t.Rows()[1].Date) +
+                                  ",1,Mortgage payment #1 of " + std::to_string(t.Count() - 1) +
+                                  ",Checking,,";
+        QVERIFY(text.starts_with(
+            "Transaction ID,Date,Number,Description,Paying account,Payment category,"
+            "Account,Category,Payee,Amount\r\n" +
+            first + "House,,," + MoneyNumberText(t.Rows()[1].Principal()) + "\r\n"));
         QVERIFY(text.find(first + ",PMI,,40\r\n" + first + "Escrow,,,120.5\r\n") !=
                 std::string::npos);
         QCOMPARE(Count(text, ",PMI,,40\r\n"), 2);

@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "cli/Cli.h"
 #include "engine/TableClass.h"
+#include "engine/Utilities.h"
 #include "export/ExportForm.h"
 #include "persistence/TableFile.h"
 #include "print/MainReport.h"
@@ -597,7 +598,7 @@ private slots:
                  csvLines.at(0).constData());
         const auto csvRow = [&ct](std::size_t i) {
             const TInstalment& r = ct.Rows()[i];
-            return QByteArray::fromStdString(std::to_string(i) + ',' + r.DateText() + ',' +
+            return QByteArray::fromStdString(std::to_string(i) + ',' + IsoDateText(r.Date) + ',' +
                                              r.DaysText() + ',' + MoneyNumberText(r.Interest) +
                                              ',');
         };

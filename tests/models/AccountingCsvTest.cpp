@@ -14,12 +14,14 @@ std::string RenderCsv(const TExportInput& input)
     return stream.str();
 }
 
-const std::string kHeader =
-    "Date,Number,Description,Paying account,Payment category,Account,Category,Payee,Amount\r\n";
+const std::string kHeader = "Transaction ID,Date,Number,Description,Paying account,Payment "
+                            "category,Account,Category,Payee,Amount\r\n";
 
+// Every line of a payment carries its transaction id, so that an importer makes one split
+// transaction of them; dates are ISO whatever the user's date format.
 TEST(AccountingCsv, ALoanPaymentIsItsPrincipalAndItsInterest)
 {
-    FormatSettingsGuard guard;
+    FormatSettingsGuard guard(TFormatSettings{});
     TQelTable table;
     table.BuildFromSetup(SmallLoanSetup());
     TAccountingOptions options;
@@ -35,14 +37,14 @@ TEST(AccountingCsv, ALoanPaymentIsItsPrincipalAndItsInterest)
     TExportInput in;
     in.Table = &table;
     in.Accounting = options;
-    const std::string prefix2 = "2021-03-01,2,Loan payment #2 of 3,Checking,,";
+    const std::string prefix2 = "2,2021-03-01,2,Loan payment #2 of 3,Checking,,";
     EXPECT_EQ(RenderCsv(in),
               kHeader +
-                  "2021-02-01,1,Loan payment #1 of 3,Checking,,Car loan,,,330.02\r\n"
-                  "2021-02-01,1,Loan payment #1 of 3,Checking,,,Interest,Bank,10\r\n" +
+                  "1,2021-02-01,1,Loan payment #1 of 3,Checking,,Car loan,,,330.02\r\n"
+                  "1,2021-02-01,1,Loan payment #1 of 3,Checking,,,Interest,Bank,10\r\n" +
                   prefix2 + "Car loan,,,333.32\r\n" + prefix2 + ",Interest,Bank,6.7\r\n" +
-                  "2021-04-01,3,Loan payment #3 of 3,Checking,,Car loan,,,336.66\r\n"
-                  "2021-04-01,3,Loan payment #3 of 3,Checking,,,Interest,Bank,3.37\r\n");
+                  "3,2021-04-01,3,Loan payment #3 of 3,Checking,,Car loan,,,336.66\r\n"
+                  "3,2021-04-01,3,Loan payment #3 of 3,Checking,,,Interest,Bank,3.37\r\n");
 }
 
 TEST(AccountingCsv, AMortgagePaymentAddsItsChargesAndQuotesTextsThatWouldSplit)
@@ -74,8 +76,8 @@ TEST(AccountingCsv, AMortgagePaymentAddsItsChargesAndQuotesTextsThatWouldSplit)
     in.AllRows = false;
     // Row 0 is the loan start, not a payment: selecting it writes nothing for it.
     in.SelectedRanges = {{0, 1}, {3, 3}};
-    const std::string p1 = "2021-02-01,1,\"1/3, \"\"house\"\" #1\",Checking,Housing,";
-    const std::string p3 = "2021-04-01,3,\"3/3, \"\"house\"\" #3\",Checking,Housing,";
+    const std::string p1 = "1,2021-02-01,1,\"1/3, \"\"house\"\" #1\",Checking,Housing,";
+    const std::string p3 = "3,2021-04-01,3,\"3/3, \"\"house\"\" #3\",Checking,Housing,";
     EXPECT_EQ(RenderCsv(in), kHeader + p1 + "Mortgage,,,330.02\r\n" + p1 + ",Interest,,10\r\n" +
                                  p1 + ",PMI,Insurer,25.5\r\n" + p1 + "Escrow,,,100\r\n" + p1 +
                                  ",Insurance,\"Acme, Inc.\",50\r\n" + p3 + "Mortgage,,,336.66\r\n" +
@@ -97,6 +99,31 @@ TEST(AccountingCsv, NoRowsAndOtherSections)
     in.Sections.Lender = true;
     in.Notes[0] = "Bank";
     EXPECT_EQ(RenderCsv(in), kHeader + "Lender:\r\n\"Bank\"\r\n");
+}
+
+TEST(AccountingCsv, LocalForASpreadsheetWithADecimalComma)
+{
+    TFormatSettings german;
+    german.DecimalSeparator = ",";
+    german.ShortDateFormat = "dd.MM.yyyy";
+    FormatSettingsGuard guard(german);
+    TQelTable table;
+    table.BuildFromSetup(SmallLoanSetup());
+    TAccountingOptions options;
+    options.PayingAccount = "Giro; privat";
+    options.PrincipalAccount = "Kredit";
+    options.InterestCategory = "Zinsen";
+    TExportInput in;
+    in.Table = &table;
+    in.Accounting = options;
+    in.Format = TExportFormat::Local;
+    in.AllRows = false;
+    in.SelectedRanges = {{2, 2}};
+    EXPECT_EQ(RenderCsv(in),
+              "Transaction ID;Date;Number;Description;Paying account;Payment category;Account;"
+              "Category;Payee;Amount\r\n"
+              "2;01.03.2021;2;Loan payment #2 of 3;\"Giro; privat\";;Kredit;;;333,32\r\n"
+              "2;01.03.2021;2;Loan payment #2 of 3;\"Giro; privat\";;;Zinsen;;6,7\r\n");
 }
 
 } // namespace

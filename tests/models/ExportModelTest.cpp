@@ -71,6 +71,23 @@ TEST(ExportModel, CsvOptionsAreOfferedForACsvOfTheScheduleAloneAndKeepTheUsersCh
     EXPECT_FALSE(model.RowChoiceEnabled());
 }
 
+// "Format for:" is a choice of the CSV file; an XML file is always portable, and the choice comes
+// back with CSV.
+TEST(ExportModel, FormatForIsOfferedForCsvAndPortableByDefault)
+{
+    TExportModel model("t.qel");
+    EXPECT_TRUE(model.FormatChoiceEnabled());
+    EXPECT_EQ(model.Format(), TExportFormat::Portable);
+    model.SetFormat(TExportFormat::Local);
+    EXPECT_EQ(model.Format(), TExportFormat::Local);
+    model.SetXml(true);
+    EXPECT_FALSE(model.FormatChoiceEnabled());
+    EXPECT_EQ(model.Format(), TExportFormat::Portable);
+    EXPECT_EQ(model.ChosenFormat(), TExportFormat::Local);
+    model.SetXml(false);
+    EXPECT_EQ(model.Format(), TExportFormat::Local);
+}
+
 TEST(ExportModel, SectionsFollowTheBoxes)
 {
     TExportModel model("t.qel");

@@ -53,10 +53,11 @@ TEST(TableSummaryTest, StartRowOnly)
     EXPECT_EQ(value("Present Value"), "1,000.00");
 
     const std::string csv = CsvSummary(table);
-    EXPECT_NE(csv.find("Short description:,\"SMALL LOAN\"\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Short description:,SMALL LOAN\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("Days in year:,365\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("Present value:,1000\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("First instalment date:,N/A\r\nLast instalment date:,N/A\r\n"
+    // No instalment dates: empty fields, so that no reader takes a text for a date.
+    EXPECT_NE(csv.find("First instalment date:,\r\nLast instalment date:,\r\n"
                        "Number of instalments:,0\r\nDuration:,\r\n"),
               std::string::npos)
         << csv;

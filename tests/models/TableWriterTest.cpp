@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -39,18 +40,19 @@ TExportInput Everything(const TQelTable& table)
 }
 
 const std::string kCsvHeader = "NBR,Date,Days,Interest,Principal,Total,Int. to Date,"
-                               "Princ. to Date,Total to Date,Balance,Nominal Rate,"
-                               "Interest Factor\r\n";
+                               "Princ. to Date,Total to Date,Balance,Nominal Rate (%),"
+                               "Interest Factor (%)\r\n";
 
 const std::string kCsvSchedule =
-    kCsvHeader + "0,2021-01-01,0,0,0,0,0,0,0,1000,12.000%,0%\r\n"
-                 "1,2021-02-01,31,10,330.02,340.02,10,330.02,340.02,669.98,12.000%,1%\r\n"
-                 "2,2021-03-01,28,6.7,333.32,340.02,16.7,663.34,680.04,336.66,12.000%,1%\r\n"
-                 "3,2021-04-01,31,3.37,336.66,340.03,20.07,1000,1020.07,0,12.000%,1%\r\n";
+    kCsvHeader + "0,2021-01-01,0,0,0,0,0,0,0,1000,12,0\r\n"
+                 "1,2021-02-01,31,10,330.02,340.02,10,330.02,340.02,669.98,12,1\r\n"
+                 "2,2021-03-01,28,6.7,333.32,340.02,16.7,663.34,680.04,336.66,12,1\r\n"
+                 "3,2021-04-01,31,3.37,336.66,340.03,20.07,1000,1020.07,0,12,1\r\n";
 
+// Portable whatever the user's settings: these are US ones, with M/d/yyyy dates.
 TEST(CsvWriter, EverySectionOfASmallTable)
 {
-    FormatSettingsGuard guard;
+    FormatSettingsGuard guard(TFormatSettings{});
     const TQelTable table = SmallTable();
     const std::string expected = std::string("Short description:,\"SMALL \"\"LOAN\"\" & CO\"\r\n"
                                              "Kind of amortization:,Custom Loan\r\n"
@@ -80,23 +82,58 @@ TEST(CsvWriter, EverySectionOfASmallTable)
     EXPECT_EQ(Render(Everything(table), false), expected);
 }
 
-TEST(CsvWriter, NumbersKeepThePointInACommaLocale)
+TFormatSettings GermanSettings()
 {
     TFormatSettings german;
     german.DecimalSeparator = ",";
     german.ThousandSeparator = ".";
     german.ShortDateFormat = "dd.MM.yyyy";
-    FormatSettingsGuard guard(german);
+    return german;
+}
+
+// A portable file does not change with the user's settings; a local one takes their date and
+// decimal sign, and ";" between fields since the decimal sign is ",".
+TEST(CsvWriter, PortableInACommaLocaleAndLocalForItsSpreadsheet)
+{
+    FormatSettingsGuard guard(GermanSettings());
     const TQelTable table = SmallTable();
-    TExportInput in;
-    in.Table = &table;
+    TExportInput in = Everything(table);
+    in.Sections = {};
     in.AllRows = false;
     in.SelectedRanges = {{2, 2}};
-    const std::string text = Render(in, false);
-    EXPECT_NE(text.find("\r\n2,01.03.2021,28,6.7,333.32,340.02,16.7,663.34,680.04,336.66,"
-                        "12.000%,1%\r\n"),
-              std::string::npos)
-        << text;
+    in.Captions[5] = "Paid; total";
+    EXPECT_EQ(Render(in, false),
+              "NBR,Date,Days,Interest,Principal,Paid; total,Int. to Date,Princ. to Date,"
+              "Total to Date,Balance,Nominal Rate (%),Interest Factor (%)\r\n"
+              "2,2021-03-01,28,6.7,333.32,340.02,16.7,663.34,680.04,336.66,12,1\r\n");
+
+    in.Format = TExportFormat::Local;
+    in.Sections.Summary = true;
+    in.Sections.Lender = true;
+    const std::string local = Render(in, false);
+    EXPECT_EQ(local.substr(local.find("Present value")),
+              "Present value:;1000\r\n"
+              "Future value:;0\r\n"
+              "Principal:;1000\r\n"
+              "Interest:;20,07\r\n"
+              "Total cost:;1020,07\r\n"
+              "Start date:;01.01.2021\r\n"
+              "First instalment date:;01.02.2021\r\n"
+              "Last instalment date:;01.04.2021\r\n"
+              "Number of instalments:;3\r\n"
+              "Duration:;3 months\r\n"
+              "NBR;Date;Days;Interest;Principal;\"Paid; total\";Int. to Date;Princ. to Date;"
+              "Total to Date;Balance;Nominal Rate (%);Interest Factor (%)\r\n"
+              "2;01.03.2021;28;6,7;333,32;340,02;16,7;663,34;680,04;336,66;12;1\r\n"
+              "Lender:\r\n\"Bank of \"\"X\"\"\"\r\n\"line 2\"\r\n")
+        << local;
+
+    // With a "." decimal sign a local file keeps "," between fields.
+    FormatSettingsGuard us(TFormatSettings{});
+    in.Sections = {};
+    in.Sections.Schedule = true;
+    EXPECT_EQ(Render(in, false).substr(Render(in, false).find("\r\n") + 2),
+              "2,3/1/2021,28,6.7,333.32,340.02,16.7,663.34,680.04,336.66,12,1\r\n");
 }
 
 TEST(CsvWriter, SelectionsAndEmptyExports)
@@ -124,51 +161,50 @@ TEST(CsvWriter, SelectionsAndEmptyExports)
 TEST(CsvWriter, ATableOfOnlyItsStartRow)
 {
     FormatSettingsGuard guard;
-    TQelTable table;
-    TInstalmentRec start;
-    start.Date = Ymd(2021, 1, 1);
-    start.Balance = MoneyFromUnits(500);
-    start.NominalRate = 5;
-    table.AppendRecord(start);
+    const TQelTable table = StartRowOnlyTable(Ymd(2021, 1, 1));
     TExportInput in;
     in.Table = &table;
     in.Sections.Summary = true;
     in.Sections.Schedule = false;
     const std::string text = Render(in, false);
-    EXPECT_NE(text.find("First instalment date:,N/A\r\n"), std::string::npos);
-    EXPECT_NE(text.find("Last instalment date:,N/A\r\n"), std::string::npos);
+    EXPECT_NE(text.find("First instalment date:,\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Last instalment date:,\r\n"), std::string::npos);
     EXPECT_NE(text.find("Number of instalments:,0\r\n"), std::string::npos);
     EXPECT_NE(text.find("Duration:,\r\n"), std::string::npos);
+    in.Format = TExportFormat::Local;
+    EXPECT_NE(Render(in, false).find("First instalment date:,N/A\r\n"), std::string::npos);
 }
 
+// Always portable: neither the user's settings nor a local choice change it.
 TEST(XmlWriter, EverySectionOfASmallTable)
 {
-    FormatSettingsGuard guard;
+    FormatSettingsGuard guard(GermanSettings());
     const TQelTable table = SmallTable();
     TExportInput in = Everything(table);
+    in.Format = TExportFormat::Local;
     in.AllRows = false;
     in.SelectedRanges = {{1, 1}};
     in.Captions[5] = "Paid";
     const std::string expected = "<?xml version=\"1.0\"?>\r\n<QEL2_File>\r\n"
                                  "<Summary>\r\n"
-                                 "<ShortDesc>SMALL \"LOAN\" &amp; CO</ShortDesc>\r\n"
-                                 "<AmortType>Custom Loan</AmortType>\r\n"
-                                 "<CompoundFreq>Monthly</CompoundFreq>\r\n"
+                                 "<ShortDescription>SMALL \"LOAN\" &amp; CO</ShortDescription>\r\n"
+                                 "<KindOfAmortization>Custom Loan</KindOfAmortization>\r\n"
+                                 "<Compounding>Monthly</Compounding>\r\n"
                                  "<DaysInYear>365</DaysInYear>\r\n"
-                                 "<ConstantInt>Yes</ConstantInt>\r\n"
-                                 "<IntRounding>Yes</IntRounding>\r\n"
+                                 "<ConstantInterest>Yes</ConstantInterest>\r\n"
+                                 "<InterestRounding>Yes</InterestRounding>\r\n"
                                  "<MonthEndDay>28</MonthEndDay>\r\n"
                                  "<SemiMonthDay1>1</SemiMonthDay1>\r\n"
                                  "<SemiMonthDay2>16</SemiMonthDay2>\r\n"
-                                 "<PresentValue>1,000.00</PresentValue>\r\n"
-                                 "<FutureValue>0.00</FutureValue>\r\n"
-                                 "<Principal>1,000.00</Principal>\r\n"
+                                 "<PresentValue>1000</PresentValue>\r\n"
+                                 "<FutureValue>0</FutureValue>\r\n"
+                                 "<Principal>1000</Principal>\r\n"
                                  "<Interest>20.07</Interest>\r\n"
-                                 "<TotalCost>1,020.07</TotalCost>\r\n"
+                                 "<TotalCost>1020.07</TotalCost>\r\n"
                                  "<StartDate>2021-01-01</StartDate>\r\n"
-                                 "<FirstInstalDate>2021-02-01</FirstInstalDate>\r\n"
-                                 "<LastInstalDate>2021-04-01</LastInstalDate>\r\n"
-                                 "<NbrInstalments>3</NbrInstalments>\r\n"
+                                 "<FirstInstalmentDate>2021-02-01</FirstInstalmentDate>\r\n"
+                                 "<LastInstalmentDate>2021-04-01</LastInstalmentDate>\r\n"
+                                 "<NumberOfInstalments>3</NumberOfInstalments>\r\n"
                                  "<Duration>3 months</Duration>\r\n"
                                  "</Summary>\r\n"
                                  "<Instalments>\r\n<Columns>\r\n"
@@ -179,19 +215,19 @@ TEST(XmlWriter, EverySectionOfASmallTable)
                                  "<Heading>Princ. to Date</Heading>\r\n"
                                  "<Heading>Total to Date</Heading>\r\n"
                                  "<Heading>Balance</Heading>\r\n"
-                                 "<Heading>Nominal Rate</Heading>\r\n"
-                                 "<Heading>Interest Factor</Heading>\r\n"
+                                 "<Heading>Nominal Rate (%)</Heading>\r\n"
+                                 "<Heading>Interest Factor (%)</Heading>\r\n"
                                  "</Columns>\r\n"
                                  "<Instalment>\r\n"
-                                 "<Number>1</Number>\r\n<Date>2021-02-01</Date>\r\n"
-                                 "<Days>31</Days>\r\n<Interest>10.00</Interest>\r\n"
-                                 "<Principal>330.02</Principal>\r\n<Amount>340.02</Amount>\r\n"
-                                 "<IntToDate>10.00</IntToDate>\r\n"
+                                 "<NBR>1</NBR>\r\n<Date>2021-02-01</Date>\r\n"
+                                 "<Days>31</Days>\r\n<Interest>10</Interest>\r\n"
+                                 "<Principal>330.02</Principal>\r\n<Total>340.02</Total>\r\n"
+                                 "<IntToDate>10</IntToDate>\r\n"
                                  "<PrincToDate>330.02</PrincToDate>\r\n"
-                                 "<PaidToDate>340.02</PaidToDate>\r\n"
+                                 "<TotalToDate>340.02</TotalToDate>\r\n"
                                  "<Balance>669.98</Balance>\r\n"
-                                 "<NominalRate>12.000%</NominalRate>\r\n"
-                                 "<IntFactor>1%</IntFactor>\r\n"
+                                 "<NominalRate>12</NominalRate>\r\n"
+                                 "<InterestFactor>1</InterestFactor>\r\n"
                                  "</Instalment>\r\n"
                                  "</Instalments>\r\n"
                                  "<Lender>\r\n<Line>Bank of \"X\"</Line>\r\n"
@@ -261,6 +297,41 @@ TEST(TableWriter, NoteLinesAndMoneyNumbers)
     };
     for (const auto& [count, text] : numbers)
         EXPECT_EQ(MoneyNumberText(TMoney(count)), text) << count;
+}
+
+// Rates and factors in percent: 15 significant digits like the general format, but never an
+// exponent, which xs:decimal and some readers refuse.
+TEST(TableWriter, DecimalNumbersNeverTakeAnExponent)
+{
+    const std::pair<long double, const char*> numbers[] = {
+        {12, "12"},
+        {0, "0"},
+        {-0.0L, "0"},
+        {7.125L, "7.125"},
+        {100.0L / 12, "8.33333333333333"},
+        {1.0L / 1.2L, "0.833333333333333"},
+        {0.0000027L, "0.0000027"},
+        {-0.00001234567890123456L, "-0.0000123456789012346"},
+        {1e20L, "100000000000000000000"},
+        {123456789.123456789L, "123456789.123457"},
+    };
+    for (const auto& [value, text] : numbers)
+        EXPECT_EQ(DecimalNumberText(value), text) << static_cast<double>(value);
+    EXPECT_THROW((void)DecimalNumberText(std::numeric_limits<long double>::quiet_NaN()), EQelError);
+}
+
+TEST(TableWriter, XmlNamesAreTheHeadingsInCamelCase)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"NBR", "NBR"},
+        {"Int. to Date", "IntToDate"},
+        {"Month-end day", "MonthEndDay"},
+        {"Semi-month day 1", "SemiMonthDay1"},
+        {"Personal Notes", "PersonalNotes"},
+        {"interest factor", "InterestFactor"},
+    };
+    for (const auto& [heading, name] : names)
+        EXPECT_EQ(XmlName(heading), name) << heading;
 }
 
 } // namespace
