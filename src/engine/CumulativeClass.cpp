@@ -14,6 +14,25 @@ constexpr const char* kSumsTooLarge =
     "The installments' interest and principal add up to more than the largest amount a table "
     "can hold (922,337,203,685,477.58), so they cannot be accumulated";
 
+/// Moves `end`, the month end closing a period of `months` months, on to the end of the period
+/// that holds `date`. Whole periods are skipped at once: rows years apart (a table file may hold
+/// any dates) must not cost a step for every period between them.
+void AdvancePeriodEnd(TDate& end, int months, TDate date)
+{
+    if (date <= end)
+        return;
+    const TYmd from = DecodeDate(end);
+    const TYmd to = DecodeDate(date);
+    const std::int64_t between =
+        (static_cast<std::int64_t>(to.Year) - from.Year) * 12 + (to.Month - from.Month);
+    // Never past the period of `date`: the month it lands in is at most the month of `date`.
+    const std::int64_t skip = between / months;
+    if (skip > 1)
+        end = StepMonths(static_cast<int>((skip - 1) * months), 31, end);
+    while (date > end)
+        end = StepMonths(months, 31, end);
+}
+
 } // namespace
 
 std::string TCumulative::KindText() const
@@ -95,8 +114,7 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
         principal[c + 1] = add(principal[c + 1], principal[c]);
         interest[c] = TMoney();
         principal[c] = TMoney();
-        while (date > end[c])
-            end[c] = StepMonths(n, 31, end[c]);
+        AdvancePeriodEnd(end[c], n, date);
     };
 
     const std::vector<TInstalment>& rows = table.Rows();

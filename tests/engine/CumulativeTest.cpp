@@ -186,6 +186,23 @@ TEST(Accumulations, SkippedMonthsAndDegenerateRanges)
     EXPECT_THROW((void)none.Items(0), std::out_of_range);
 }
 
+TEST(Accumulations, RowsCenturiesApartCloseThePeriodsBetweenAtOnce)
+{
+    // A table file may date a row in any year up to 999999. The periods between two such rows
+    // hold nothing and are passed in one step; the lines are those of the two groups of rows.
+    TQelTable table = MonthlyLoan(Ymd(2021, 1, 1), 3);
+    (void)table.SetDate(3, Ymd(500000, 6, 15));
+    const TCumulList list(table, 0, 3, Settings(0, {false, true, true, true, false}));
+    ExpectLines(table, list,
+                {{K::Quarter, {2021, 1, 1}, {2021, 3, 31}, 0, 2},
+                 {K::HalfYear, {2021, 1, 1}, {2021, 6, 30}, 0, 2},
+                 {K::Year, {2021, 1, 1}, {2021, 12, 31}, 0, 2},
+                 {K::Quarter, {500000, 4, 1}, {500000, 6, 30}, 3, 3},
+                 {K::HalfYear, {500000, 1, 1}, {500000, 6, 30}, 3, 3},
+                 {K::Year, {500000, 1, 1}, {500000, 12, 31}, 3, 3}},
+                "rows 500,000 years apart");
+}
+
 TEST(Accumulations, TheFinalPrincipalIsWhatTheLoanLostAfterEdits)
 {
     TQelTable table = MonthlyLoan(Ymd(2021, 1, 1), 36);
