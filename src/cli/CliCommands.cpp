@@ -78,6 +78,10 @@ constexpr const char* kEditUsage =
     "  amount ROWS AMOUNT        rate ROWS RATE         move ROW DATE\n"
     "  delete ROWS               rate-change DATE RATE  balance ROW AMOUNT\n"
     "  title TEXT                password TEXT          note ROW TEXT\n"
+    "  payoff [FV]       the first row whose balance reaches FV (default 0) becomes the\n"
+    "                    last, paying exactly that; the rows after it are deleted\n"
+    "  recast ROW [FV]   every row after ROW gets the one level amount that brings the\n"
+    "                    final balance to FV (default 0); the last row takes the rounding\n"
     "  set KEY=VALUE ...  table properties: kind, compound, days, pv, start, constant-int,\n"
     "                     month-end-day, sm-day1, sm-day2, rounding (yes|no for switches)\n";
 

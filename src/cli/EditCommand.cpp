@@ -26,7 +26,9 @@ enum class TOpKind : std::uint8_t
     Title,
     Password,
     Note,
-    Set
+    Set,
+    PayOff,
+    Recast
 };
 
 // The table properties a "set" op changes; keys not given keep the table's values.
@@ -270,6 +272,19 @@ TEditOp ParseOp(const std::string& op)
         e.Kind = TOpKind::Note;
         e.Row = ParseRow(what, w[1]);
         e.Text = RestAfter(op, 2, name);
+    } else if (name == "payoff") {
+        if (w.size() > 2)
+            expect(2);
+        e.Kind = TOpKind::PayOff;
+        if (w.size() == 2)
+            e.Money = ParseMoney(what, w[1]);
+    } else if (name == "recast") {
+        if (w.size() != 2)
+            expect(3);
+        e.Kind = TOpKind::Recast;
+        e.Row = ParseRow(what, w[1]);
+        if (w.size() == 3)
+            e.Money = ParseMoney(what, w[2]);
     } else if (name == "set") {
         if (w.size() < 2)
             throw EUsageError(what + " needs KEY=VALUE");
@@ -354,6 +369,12 @@ void RunOp(TQelTable& t, const TEditOp& e)
     case TOpKind::Set:
         SetProperties(t, e.Properties);
         break;
+    case TOpKind::PayOff:
+        (void)t.PayOffEarly(e.Money);
+        break;
+    case TOpKind::Recast:
+        (void)t.RecastFrom(e.Row, e.Money);
+        break;
     case TOpKind::Note:
         if (e.Row >= t.Count())
             throw TRefusal("Row " + std::to_string(e.Row) + " does not exist");
@@ -390,6 +411,12 @@ TCommandScope OpScope(const TQelTable& t, const TEditOp& e)
     case TOpKind::Note:
         scope.FirstRow = e.Row;
         scope.RowCount = 1;
+        break;
+    case TOpKind::PayOff:
+        scope.FirstRow = t.PaidOffRow(e.Money).value_or(t.Count());
+        break;
+    case TOpKind::Recast:
+        scope.FirstRow = e.Row + 1;
         break;
     case TOpKind::Title:
     case TOpKind::Password:

@@ -1115,3 +1115,85 @@ void TQelTable::SwapSnapshot(TTableSnapshot& s)
     std::swap(FFactorsStale, s.FFactorsStale);
     std::swap(FBalancesStale, s.FBalancesStale);
 }
+
+// -- Paying off and recasting -------------------------------------------------------------------
+
+std::optional<std::size_t> TQelTable::PaidOffRow(TMoney fv) const
+{
+    if (FRows.empty())
+        return std::nullopt;
+    const bool down = FRows[0].Balance >= fv;
+    for (std::size_t i = 1; i < FRows.size(); ++i) {
+        const TMoney balance = FRows[i].Balance;
+        if (down ? balance <= fv : balance >= fv)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::size_t TQelTable::PayOffEarly(TMoney fv)
+{
+    const std::optional<std::size_t> row = PaidOffRow(fv);
+    if (!row)
+        throw EQelError("The balance never reaches the final value of " + MoneyText(fv) +
+                        ": no installment pays the loan off");
+    std::vector<std::size_t> after;
+    for (std::size_t i = *row + 1; i < FRows.size(); ++i)
+        after.push_back(i);
+    (void)DeleteInstalments(std::move(after));
+    // The row itself keeps its figures; this trims the rate history of the rows that went.
+    Recalculate(*row);
+    AdjustLastToFV(fv);
+    return *row;
+}
+
+namespace {
+
+// A money count rounded to whole cents, ties to even.
+TMoney RoundToCents(long double count)
+{
+    return TMoney(RoundMoney(count / 100).Count() * 100);
+}
+
+} // namespace
+
+TMoney TQelTable::RecastFrom(std::size_t row, TMoney fv)
+{
+    if (row >= FRows.size())
+        throw EQelError("Row " + std::to_string(row) + " does not exist");
+    if (row + 1 == FRows.size())
+        throw EQelError("No installment follows row " + std::to_string(row) + " to recast");
+    const std::size_t first = row + 1;
+    const auto finalFor = [&](TMoney amount) {
+        for (std::size_t i = first; i < FRows.size(); ++i)
+            FRows[i].Amount = amount;
+        Recalculate(first);
+        return static_cast<long double>(FinalBalance().Count());
+    };
+    // The final balance is affine in the level amount but for the rounding of each period's
+    // interest, so two trial amounts far apart give its slope and intercept closely enough.
+    const auto remaining = static_cast<long double>(FRows.size() - first);
+    const long double owed = std::fabs(static_cast<long double>((FRows[row].Balance - fv).Count()));
+    const TMoney trial = std::max(RoundToCents(owed / remaining), MoneyFromUnits(1));
+    const long double b0 = finalFor(TMoney());
+    const long double slope = (finalFor(trial) - b0) / static_cast<long double>(trial.Count());
+    if (!(slope < 0) && !(slope > 0))
+        throw EQelError("The installments after row " + std::to_string(row) +
+                        " do not change the final balance");
+    const auto target = static_cast<long double>(fv.Count());
+    TMoney level = RoundToCents((target - b0) / slope);
+    // One step more on the rows as recalculated takes up what the rounding of interest moved.
+    long double balance = finalFor(level);
+    const TMoney better =
+        RoundToCents(static_cast<long double>(level.Count()) + (target - balance) / slope);
+    if (better != level) {
+        level = better;
+        balance = finalFor(level);
+    }
+    // A whole cent more or less must not come closer: otherwise the rows are not near affine.
+    if (std::fabs(target - balance) > std::fabs(slope) * 100)
+        throw EQelError("No level installment after row " + std::to_string(row) +
+                        " brings the balance to " + MoneyText(fv));
+    AdjustLastToFV(fv);
+    return level;
+}

@@ -5,6 +5,7 @@
 #include "engine/QelTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -275,6 +276,22 @@ public:
     /// is paid with it (amount and principal to date grow by old balance - balance), its
     /// interest unchanged. On row 0 it sets the present value. Recalculate from i + 1.
     void SetBalance(std::size_t i, TMoney balance);
+    /// The first instalment whose balance reaches the final value `fv` or passes it, going the
+    /// way the balance runs from the present value (down for a loan above `fv`, up for one below
+    /// it); none when no row gets there.
+    [[nodiscard]] std::optional<std::size_t> PaidOffRow(TMoney fv) const;
+    /// Makes the paid-off row (PaidOffRow) the last: the rows after it go, and its amount
+    /// becomes what brings its balance exactly to `fv`, its interest unchanged, as
+    /// AdjustLastToFV does. Returns that row. Raises EQelError, the table untouched, when the
+    /// balance never reaches `fv`. Recalculates what it needs.
+    std::size_t PayOffEarly(TMoney fv);
+    /// Gives every instalment after row `row` one level amount, in whole cents, chosen so that
+    /// the balance after the last row comes to `fv` over the rows as they fall (their dates, day
+    /// counts and rates); the last row then absorbs what the rounding of the amount and of each
+    /// period's interest leaves, as AdjustLastToFV does. The number of rows stays. Returns the
+    /// level amount. Raises EQelError when no row follows `row` or no level amount gets there.
+    /// Recalculates from row + 1.
+    TMoney RecastFrom(std::size_t row, TMoney fv);
     /// A new nominal rate from `date` on: the run of rows after the date that shares the rate of
     /// the first row after it takes the new rate. When the date falls between two rows, a
     /// zero-amount row dated `date` carrying the old rate is inserted first, so that the old

@@ -23,6 +23,7 @@ constexpr const char* kDeleteInstalments = "Delete Installments";
 constexpr const char* kNewIntRate = "New Interest Rate";
 constexpr const char* kBringBalanceTo = "Bring Balance To";
 constexpr const char* kProperties = "Properties";
+constexpr const char* kPayOffEarly = "Pay Off Early";
 constexpr const char* kPassword = "Password";
 constexpr const char* kInstalmentNote = "Installment Note";
 constexpr const char* kShortDesc = "Short Description";
@@ -448,6 +449,28 @@ void TTableDocument::BringBalanceTo(const TSetBalanceModel& model)
         model.Apply(d.Table);
         return true;
     });
+}
+
+std::size_t TTableDocument::PayOffEarly(TMoney fv)
+{
+    const std::optional<std::size_t> from = FDoc.Table.PaidOffRow(fv);
+    std::size_t row = 0;
+    // Without a paid-off row the engine's refusal is raised inside the transaction.
+    Run(kPayOffEarly, {}, {from.value_or(FDoc.Table.Count())}, [&](TQelDocument& d) {
+        row = d.Table.PayOffEarly(fv);
+        return true;
+    });
+    return row;
+}
+
+TMoney TTableDocument::Recast(std::size_t row, TMoney fv)
+{
+    TMoney level;
+    Run("Recast from row " + std::to_string(row), {}, {row + 1}, [&](TQelDocument& d) {
+        level = d.Table.RecastFrom(row, fv);
+        return true;
+    });
+    return level;
 }
 
 bool TTableDocument::EditProperties(const TTableSetupOptionsModel& model)

@@ -141,6 +141,16 @@ public:
     TRowEditResult NewIntRate(const TNewIntRateModel& model);
     /// "Bring Balance To": the selected row's balance.
     void BringBalanceTo(const TSetBalanceModel& model);
+    /// "Pay Off Early": the first row whose balance reaches the final value `fv` (or passes it)
+    /// becomes the last, its amount bringing the balance exactly to `fv`; the rows after it are
+    /// deleted. Returns that row. Raises EQelError, nothing changed, when the balance never gets
+    /// there.
+    std::size_t PayOffEarly(TMoney fv = TMoney());
+    /// "Recast from row N": every row after `row` gets the one level amount, in whole cents,
+    /// that brings the final balance to `fv` over the rows as they fall; the last row absorbs
+    /// the rounding. Returns the level amount. Raises EQelError, nothing changed, when no row
+    /// follows `row`.
+    TMoney Recast(std::size_t row, TMoney fv = TMoney());
     /// "Properties": the table properties; recalculates from row 1 when the table needs it.
     /// Returns whether the table was recalculated.
     bool EditProperties(const TTableSetupOptionsModel& model);

@@ -177,6 +177,34 @@ TEST_F(BuildEditCommandsTest, EditRunsEachOpWithItsRecalculation)
     EXPECT_TRUE(sawNewRate);
 }
 
+// An extra 3,000.00 with row 6 makes a later row pay the loan off; payoff ends the loan there,
+// and a recast from row 6 instead spreads the saving over the 30 rows left.
+TEST_F(BuildEditCommandsTest, EditPaysOffEarlyAndRecasts)
+{
+    const std::string loan = DefaultLoanFile();
+    ASSERT_EQ(
+        RunCliForTest({"edit", loan, "-o", Path("paid.qel"), "amount 6 3322.67", "payoff"}).Code,
+        0);
+    const json paid = Show(Path("paid.qel"));
+    const json& rows = paid["rows"];
+    ASSERT_LT(rows.size(), 37u);
+    EXPECT_EQ(rows.back()["balance"], "0.0000");
+    EXPECT_EQ(rows[rows.size() - 2]["amount"], "322.6700");
+
+    ASSERT_EQ(
+        RunCliForTest({"edit", loan, "-o", Path("recast.qel"), "amount 6 3322.67", "recast 6"})
+            .Code,
+        0);
+    const json recast = Show(Path("recast.qel"));
+    const json& r = recast["rows"];
+    ASSERT_EQ(r.size(), 37u);
+    EXPECT_EQ(r.back()["balance"], "0.0000");
+    const std::string level = r[7]["amount"];
+    EXPECT_LT(std::stod(level), 322.67);
+    for (std::size_t i = 8; i + 1 < r.size(); ++i)
+        EXPECT_EQ(r[i]["amount"], level) << "row " << i;
+}
+
 TEST_F(BuildEditCommandsTest, EditSetsTablePropertiesAsTheDialogDoes)
 {
     const std::string loan = DefaultLoanFile();
@@ -258,6 +286,13 @@ TEST_F(BuildEditCommandsTest, EditRefusesAndWritesNothing)
          "invalid value for every: \"1000001\" (a whole number from -9223372036854775808 to "
          "1000000)"},
         {{"title"}, 2, "edit op \"title\" needs a text after one blank"},
+        {{"payoff -1"},
+         1,
+         "The balance never reaches the final value of -1.00: no installment pays the loan off"},
+        {{"recast 36"}, 1, "No installment follows row 36 to recast"},
+        {{"recast 40"}, 1, "Row 40 does not exist"},
+        {{"payoff 0 1"}, 2, "edit op \"payoff\" takes 1 words, not 2: \"payoff 0 1\""},
+        {{"recast"}, 2, "edit op \"recast\" takes 2 words, not 0: \"recast\""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"edit", loan, "-o", out};

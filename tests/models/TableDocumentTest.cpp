@@ -150,6 +150,19 @@ std::vector<TCommandCase> CommandCases()
              m.SetBalance(5000);
              d.BringBalanceTo(m);
          }},
+        {"pay off early", "Pay Off Early",
+         [](TTableDocument& d) {
+             // Down to a final value of 5,000.00: the rows after the first below it go.
+             const std::size_t row = d.PayOffEarly(MoneyFromUnits(5000));
+             EXPECT_EQ(d.Table().Count(), row + 1);
+             EXPECT_EQ(d.Table().FinalBalance(), MoneyFromUnits(5000));
+         }},
+        {"recast", "Recast from row 12",
+         [](TTableDocument& d) {
+             const TMoney level = d.Recast(12, MoneyFromUnits(1000));
+             EXPECT_EQ(d.Table().GetAmount(13), level);
+             EXPECT_EQ(d.Table().FinalBalance(), MoneyFromUnits(1000));
+         }},
         {"properties with the present value", "Properties",
          [](TTableDocument& d) {
              TTableSetupOptionsModel m;
@@ -229,6 +242,23 @@ TEST(TableDocumentTest, EveryCommandIsUndoneAndRedone)
         doc.Undo();
         ExpectSameDocument(before, doc.Document(), std::string(c.Name) + ", undone again");
     }
+}
+
+// A refused payoff or recast changes nothing and leaves no step to undo.
+TEST(TableDocumentTest, RefusedPayOffAndRecastKeepTheDocument)
+{
+    FormatSettingsGuard fmt;
+    TMemoryStore store;
+    TTableDocument doc(NotedDocument(), store, nullptr);
+    const TQelDocument before = doc.Document();
+    ExpectError<EQelError>([&] { (void)doc.PayOffEarly(MoneyFromUnits(-1)); },
+                           "The balance never reaches the final value of -1.00: no installment "
+                           "pays the loan off");
+    ExpectError<EQelError>([&] { (void)doc.Recast(36); },
+                           "No installment follows row 36 to recast");
+    ExpectSameDocument(before, doc.Document(), "refused");
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.Modified());
 }
 
 // Random sequences of commands, some refused on the way: each refusal leaves the document as it
