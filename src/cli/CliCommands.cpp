@@ -98,7 +98,14 @@ constexpr const char* kBatchUsage =
     "fails gives a line with its input line number and the error, and the run goes on; the\n"
     "exit code is then 1. --jobs: threads (default: every core).\n";
 
-const std::array<TCommand, 8> kCommands = {{
+constexpr const char* kCompareUsage =
+    "Usage: tallyrate-cli compare BEFORE.qel NOW.qel\n"
+    "\n"
+    "Prints as JSON what each table charges and when it ends (total interest, total paid,\n"
+    "number of installments, last installment date) and the differences, now minus before;\n"
+    "last_date_days counts the days between the last installments (negative: sooner).\n";
+
+const std::array<TCommand, 9> kCommands = {{
     {"edit", kEditUsage, RunEdit},
     {"build", kBuildUsage.c_str(), RunBuild},
     {"solve", kSolveUsage.c_str(), RunSolve},
@@ -107,6 +114,7 @@ const std::array<TCommand, 8> kCommands = {{
     {"accumulate", kAccumulateUsage, RunAccumulate},
     {"tvm", kTvmUsage, RunTvm},
     {"batch", kBatchUsage, RunBatch},
+    {"compare", kCompareUsage, RunCompare},
 }};
 
 } // namespace

@@ -37,3 +37,4 @@ void RunEdit(TArgs& args, std::ostream& out);
 void RunBalance(TArgs& args, std::ostream& out);
 void RunAccumulate(TArgs& args, std::ostream& out);
 void RunBatch(TArgs& args, std::ostream& out);
+void RunCompare(TArgs& args, std::ostream& out);

@@ -2,6 +2,7 @@
 #include "cli/CliTable.h"
 #include "engine/CumulativeClass.h"
 #include "engine/Utilities.h"
+#include "models/TableComparison.h"
 #include "models/TableWriter.h"
 
 #include <optional>
@@ -195,4 +196,36 @@ void RunAccumulate(TArgs& args, std::ostream& out)
     }
     buffer.Append("]}\n");
     buffer.Flush();
+}
+
+namespace {
+
+std::string FiguresJson(const TLoanFigures& f)
+{
+    return "{\"interest\":" + JsonMoney(f.TotalInterest) + ",\"paid\":" + JsonMoney(f.TotalPaid) +
+           ",\"installments\":" + std::to_string(f.Instalments) + ",\"last_date\":" +
+           (f.LastDate ? "\"" + IsoDateText(*f.LastDate) + "\"" : std::string("null")) + "}";
+}
+
+} // namespace
+
+void RunCompare(TArgs& args, std::ostream& out)
+{
+    TTableArgs before;
+    before.Path = TablePath(args, "compare");
+    if (args.AtEnd() || args.Peek().rfind("--", 0) == 0)
+        throw EUsageError("compare needs two table files");
+    TTableArgs now;
+    now.Path = args.Next("compare");
+    if (!args.AtEnd())
+        Unknown(args, "compare");
+    TLoanComparison c;
+    c.Before = TLoanFigures::Of(Read(before).Table);
+    c.Now = TLoanFigures::Of(Read(now).Table);
+    const std::optional<std::int64_t> days = c.LastDateDifference();
+    out << "{\"before\":" << FiguresJson(c.Before) << ",\"now\":" << FiguresJson(c.Now)
+        << ",\"difference\":{\"interest\":" << JsonMoney(c.InterestDifference())
+        << ",\"paid\":" << JsonMoney(c.PaidDifference())
+        << ",\"installments\":" << c.InstalmentDifference()
+        << ",\"last_date_days\":" << (days ? std::to_string(*days) : std::string("null")) << "}}\n";
 }

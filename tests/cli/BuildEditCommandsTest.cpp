@@ -205,6 +205,41 @@ TEST_F(BuildEditCommandsTest, EditPaysOffEarlyAndRecasts)
         EXPECT_EQ(r[i]["amount"], level) << "row " << i;
 }
 
+// The default loan against itself differs in nothing; against the same loan with 3,000.00
+// extra on row 6 paid off early, it shows what the payment saves.
+TEST_F(BuildEditCommandsTest, CompareShowsWhatAChangeSaves)
+{
+    const std::string loan = DefaultLoanFile();
+    const TCliRun same = RunCliForTest({"compare", loan, loan});
+    ASSERT_EQ(same.Code, 0) << same.Err;
+    const json s = json::parse(same.Out);
+    EXPECT_EQ(s["before"], s["now"]);
+    EXPECT_EQ(s["before"]["installments"], 36);
+    EXPECT_EQ(s["before"]["last_date"], "2024-01-01");
+    EXPECT_EQ(s["difference"], json::parse(R"({"interest":"0.0000","paid":"0.0000",)"
+                                           R"("installments":0,"last_date_days":0})"));
+
+    ASSERT_EQ(
+        RunCliForTest({"edit", loan, "-o", Path("paid.qel"), "amount 6 3322.67", "payoff"}).Code,
+        0);
+    const TCliRun run = RunCliForTest({"compare", loan, Path("paid.qel")});
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    const json c = json::parse(run.Out);
+    const json paid = Show(Path("paid.qel"));
+    const json& d = c["difference"];
+    EXPECT_EQ(c["now"]["installments"], paid["rows"].size() - 1);
+    EXPECT_EQ(c["now"]["last_date"], paid["rows"].back()["date"]);
+    EXPECT_LT(d["installments"].get<int>(), 0);
+    EXPECT_LT(d["last_date_days"].get<int>(), 0);
+    EXPECT_LT(std::stod(d["interest"].get<std::string>()), 0);
+    // Total paid falls by exactly the interest saved: the principal is the same.
+    EXPECT_EQ(d["interest"], d["paid"]);
+
+    const TCliRun missing = RunCliForTest({"compare", loan});
+    EXPECT_EQ(missing.Code, 2);
+    EXPECT_EQ(missing.Err, "tallyrate-cli: compare needs two table files\n");
+}
+
 TEST_F(BuildEditCommandsTest, EditSetsTablePropertiesAsTheDialogDoes)
 {
     const std::string loan = DefaultLoanFile();
