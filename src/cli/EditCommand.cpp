@@ -413,10 +413,10 @@ TCommandScope OpScope(const TQelTable& t, const TEditOp& e)
         scope.RowCount = 1;
         break;
     case TOpKind::PayOff:
-        scope.FirstRow = t.PaidOffRow(e.Money).value_or(t.Count());
+        scope.FirstRow = t.NeedsRecalc() ? 1 : t.PaidOffRow(e.Money).value_or(t.Count());
         break;
     case TOpKind::Recast:
-        scope.FirstRow = e.Row + 1;
+        scope.FirstRow = t.NeedsRecalc() ? 1 : e.Row + 1;
         break;
     case TOpKind::Title:
     case TOpKind::Password:

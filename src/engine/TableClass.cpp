@@ -1133,6 +1133,9 @@ std::optional<std::size_t> TQelTable::PaidOffRow(TMoney fv) const
 
 std::size_t TQelTable::PayOffEarly(TMoney fv)
 {
+    // Stale balances would name the wrong row.
+    if (NeedsRecalc() && FRows.size() > 1)
+        Recalculate(1);
     const std::optional<std::size_t> row = PaidOffRow(fv);
     if (!row)
         throw EQelError("The balance never reaches the final value of " + MoneyText(fv) +
@@ -1164,6 +1167,9 @@ TMoney TQelTable::RecastFrom(std::size_t row, TMoney fv)
     if (row + 1 == FRows.size())
         throw EQelError("No installment follows row " + std::to_string(row) + " to recast");
     const std::size_t first = row + 1;
+    // The balance at `row` is where the level amount starts from: it must be current.
+    if (NeedsRecalc())
+        Recalculate(1);
     const auto finalFor = [&](TMoney amount) {
         for (std::size_t i = first; i < FRows.size(); ++i)
             FRows[i].Amount = amount;

@@ -283,14 +283,15 @@ public:
     /// Makes the paid-off row (PaidOffRow) the last: the rows after it go, and its amount
     /// becomes what brings its balance exactly to `fv`, its interest unchanged, as
     /// AdjustLastToFV does. Returns that row. Raises EQelError, the table untouched, when the
-    /// balance never reaches `fv`. Recalculates what it needs.
+    /// balance never reaches `fv`. A table that needs recalculating is recalculated from row 1
+    /// first.
     std::size_t PayOffEarly(TMoney fv);
     /// Gives every instalment after row `row` one level amount, in whole cents, chosen so that
     /// the balance after the last row comes to `fv` over the rows as they fall (their dates, day
     /// counts and rates); the last row then absorbs what the rounding of the amount and of each
     /// period's interest leaves, as AdjustLastToFV does. The number of rows stays. Returns the
     /// level amount. Raises EQelError when no row follows `row` or no level amount gets there.
-    /// Recalculates from row + 1.
+    /// Recalculates from row + 1, or from row 1 when the table needs it.
     TMoney RecastFrom(std::size_t row, TMoney fv);
     /// A new nominal rate from `date` on: the run of rows after the date that shares the rate of
     /// the first row after it takes the new rate. When the date falls between two rows, a

@@ -456,7 +456,8 @@ std::size_t TTableDocument::PayOffEarly(TMoney fv)
     const std::optional<std::size_t> from = FDoc.Table.PaidOffRow(fv);
     std::size_t row = 0;
     // Without a paid-off row the engine's refusal is raised inside the transaction.
-    Run(kPayOffEarly, {}, {from.value_or(FDoc.Table.Count())}, [&](TQelDocument& d) {
+    const std::size_t first = FDoc.Table.NeedsRecalc() ? 1 : from.value_or(FDoc.Table.Count());
+    Run(kPayOffEarly, {}, {first}, [&](TQelDocument& d) {
         row = d.Table.PayOffEarly(fv);
         return true;
     });
@@ -466,7 +467,8 @@ std::size_t TTableDocument::PayOffEarly(TMoney fv)
 TMoney TTableDocument::Recast(std::size_t row, TMoney fv)
 {
     TMoney level;
-    Run("Recast from row " + std::to_string(row), {}, {row + 1}, [&](TQelDocument& d) {
+    const std::size_t first = FDoc.Table.NeedsRecalc() ? 1 : row + 1;
+    Run("Recast from row " + std::to_string(row), {}, {first}, [&](TQelDocument& d) {
         level = d.Table.RecastFrom(row, fv);
         return true;
     });

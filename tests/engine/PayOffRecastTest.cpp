@@ -43,6 +43,21 @@ TEST(PayOffTest, PaidOffRowBecomesTheLastAndPaysExactly)
     EXPECT_EQ(t.TotalPaid(), Units(1013.10L));
 }
 
+// A present value changed without recalculating leaves the balances stale: the paid-off row is
+// found on the balances as they now are. With 900.00: row 1 interest 9.00, balance
+// 900.00 + 9.00 - 700.00 = 209.00; row 2 interest 2.09, paid off with 209.00 + 2.09 = 211.09.
+TEST(PayOffTest, StaleBalancesAreRecalculatedFirst)
+{
+    TQelTable t = OverpaidSmallLoan();
+    t.SetPV(Units(900));
+    ASSERT_TRUE(t.NeedsRecalc());
+    EXPECT_EQ(t.PayOffEarly(TMoney()), 2U);
+    EXPECT_FALSE(t.NeedsRecalc());
+    EXPECT_EQ(t.GetBalance(1), Units(209));
+    EXPECT_EQ(t.GetAmount(2), Units(211.09L));
+    EXPECT_EQ(t.FinalBalance(), TMoney());
+}
+
 TEST(PayOffTest, BalanceThatNeverGetsThereIsRefusedUntouched)
 {
     TQelTable t;
@@ -70,6 +85,7 @@ struct TRecastCase
     const char* Name;
     TTableSetup Setup;
     bool Rounding;
+    std::size_t Instalments; ///< the n of the expected figure
     TMoney Expected;
 };
 
@@ -79,19 +95,25 @@ struct TRecastCase
 //   monthly, r = 0.1 / 12, n = 36: 322.671871938374865966...
 //   weekly (7-day periods, 365-day year), r = (1 + 0.1/12)^(12 x 7 / 365) - 1
 //     = 0.001911686416713687617..., n = 156: 74.196185269400263823...
+//   semi-monthly on the 1st and 16th with the constant factor, r = (1 + 0.1/12)^(1/2) - 1
+//     = 0.004158022092804541337..., n = 72: 161.001212669563249773...
 TEST(RecastTest, WholePeriodsGiveTheLevelPayment)
 {
     const TRecastCase cases[] = {
-        {"monthly constant, rounding", DefaultLoanSetup(true), true, Units(322.67L)},
-        {"monthly constant, no rounding", DefaultLoanSetup(true), false, Units(322.67L)},
+        {"monthly constant, rounding", DefaultLoanSetup(true), true, 36, Units(322.67L)},
+        {"monthly constant, no rounding", DefaultLoanSetup(true), false, 36, Units(322.67L)},
         {"weekly, rounding",
          LoanSetup(10000, 10, 80, 3, TInstalFreq::Weekly, Ymd(2021, 1, 1), Ymd(2021, 1, 8),
                    Ymd(2021, 1, 15)),
-         true, Units(74.20L)},
+         true, 156, Units(74.20L)},
         {"weekly constant, no rounding",
          LoanSetup(10000, 10, 80, 3, TInstalFreq::Weekly, Ymd(2021, 1, 1), Ymd(2021, 1, 8),
                    Ymd(2021, 1, 15), TCompoundFreq::Monthly, true),
-         false, Units(74.20L)},
+         false, 156, Units(74.20L)},
+        {"semi-monthly constant, rounding",
+         LoanSetup(10000, 10, 170, 3, TInstalFreq::SemiMonthly, Ymd(2021, 1, 1), Ymd(2021, 1, 16),
+                   Ymd(2021, 2, 1), TCompoundFreq::Monthly, true),
+         true, 72, Units(161.00L)},
     };
     for (const TRecastCase& c : cases) {
         TTableSetup setup = c.Setup;
@@ -103,6 +125,7 @@ TEST(RecastTest, WholePeriodsGiveTheLevelPayment)
             t.SetAmount(i, Units(500));
         t.Recalculate(1);
         const std::size_t rows = t.Count();
+        ASSERT_EQ(rows, c.Instalments + 1) << c.Name;
 
         EXPECT_EQ(t.RecastFrom(0, TMoney()), c.Expected) << c.Name;
         ASSERT_EQ(t.Count(), rows) << c.Name;
