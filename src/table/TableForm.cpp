@@ -152,6 +152,8 @@ TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
 
     PageControl->setCurrentWidget(tsInstalments);
     FActiveMemo = Memos[0];
+    for (TnvrzListView* list : {lvInstalments, lvCumulatives, lvIntRates})
+        list->addActions({acCopyDataToClipboard, acSelectAllRows});
     miMemoPaste->setEnabled(!QApplication::clipboard()->text().isEmpty());
     resize(760, 460);
 }
@@ -175,6 +177,13 @@ void TfmTable::BuildActions()
     acCopyDataToClipboard = MakeAction(this, "acCopyDataToClipboard", QStringLiteral("Data only"));
     acCopyAllToClipboard =
         MakeAction(this, "acCopyAllToClipboard", QStringLiteral("Data and headers"));
+    acSelectAllRows = MakeAction(this, "acSelectAllRows", QStringLiteral("Select &all"));
+    // Copy and Select all act on the list that has the focus, so the notes keep their own
+    // Ctrl+C and Ctrl+A; the actions join the lists below.
+    acCopyDataToClipboard->setShortcut(QKeySequence::Copy);
+    acSelectAllRows->setShortcut(QKeySequence::SelectAll);
+    for (QAction* action : {acCopyDataToClipboard, acSelectAllRows})
+        action->setShortcutContext(Qt::WidgetShortcut);
     acSaveListLayoutAsDefault =
         MakeAction(this, "acSaveListLayoutAsDefault", QStringLiteral("Save as default"));
     acRestoreListLayoutToDefault =
@@ -203,6 +212,7 @@ void TfmTable::BuildActions()
     connect(acNewIntRate, &QAction::triggered, this, &TfmTable::NewIntRate);
     connect(acCopyDataToClipboard, &QAction::triggered, this, [this] { CopyToClipboard(false); });
     connect(acCopyAllToClipboard, &QAction::triggered, this, [this] { CopyToClipboard(true); });
+    connect(acSelectAllRows, &QAction::triggered, this, [this] { ActiveList()->selectAll(); });
     connect(acSaveListLayoutAsDefault, &QAction::triggered, this,
             [this] { ActiveList()->SaveLayoutToRegistry(); });
     connect(acRestoreListLayoutToDefault, &QAction::triggered, this, [this] {
@@ -248,6 +258,7 @@ void TfmTable::BuildActions()
         QMenu* copy = menu->addMenu(QStringLiteral("Copy selection"));
         copy->addAction(acCopyDataToClipboard);
         copy->addAction(acCopyAllToClipboard);
+        menu->addAction(acSelectAllRows);
         menu->addSeparator();
         QMenu* layout = menu->addMenu(QStringLiteral("List layout"));
         layout->addAction(acSaveListLayoutAsDefault);
