@@ -940,7 +940,7 @@ void TfmTable::RefreshSummary()
                                             QString::number(summary.InstalmentCount),
                                             Q(summary.Duration)};
     for (std::size_t i = 0; i < values.size(); ++i)
-        FSummaryValues[i]->setText(values[i]);
+        ShowValue(FSummaryValues[i], values[i]);
     FSummaryStale = false;
 }
 
