@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -96,7 +97,9 @@ void TfmMain::BuildActions()
 {
     acAppPreferences = MakeAction(this, "acAppPreferences", QStringLiteral("&Preferences..."));
     acAppExit = MakeAction(this, "acAppExit", QStringLiteral("E&xit"));
-    acAppExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    // Ctrl+Q first, so the menu shows the key a new user tries; Alt+F4 stays for old hands.
+    acAppExit->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)});
     acTableNew =
         MakeAction(this, "acTableNew", QStringLiteral("&New..."), QStringLiteral("New table..."));
     acTableNew->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence::New});
@@ -110,6 +113,8 @@ void TfmMain::BuildActions()
         MakeAction(this, "acTableSave", QStringLiteral("&Save"), QStringLiteral("Save table"));
     acTableSave->setShortcut(QKeySequence::Save);
     acTableSaveAs = MakeAction(this, "acTableSaveAs", QStringLiteral("Save &as..."));
+    // Spelled out: the standard Save As key is empty on some platforms' key schemes.
+    acTableSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     acTableExport = MakeAction(this, "acTableExport", QStringLiteral("&Export..."));
     acTablePrint =
         MakeAction(this, "acTablePrint", QStringLiteral("&Print..."), QStringLiteral("Reports..."));
@@ -478,6 +483,14 @@ void TfmMain::ShowTableWindow(TfmTable* window)
     QMdiSubWindow* sub = FMdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     window->AttachToSubWindow(sub);
+    // The sub-window's own Close takes Ctrl+W too, which makes the key ambiguous and dead; the
+    // table's Close command owns it, and the sub-window keeps Ctrl+F4.
+    const QKeySequence closeKey(Qt::CTRL | Qt::Key_W);
+    for (QAction* action : sub->systemMenu()->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeAll(closeKey) > 0)
+            action->setShortcuts(keys);
+    }
     // A size a layout gave the window wins over the opening size.
     const QSize stored = window->NormalSize();
     sub->resize(stored.isValid() ? stored : QSize(860, 560));

@@ -149,17 +149,23 @@ TfmCSVOptions::TfmCSVOptions(TPrompter& prompter, QWidget* parent)
     outer->addLayout(footer);
     FixSize();
 
-    connect(rbLoan, &QAbstractButton::clicked, this, &TfmCSVOptions::rbLoanClick);
-    connect(rbMortgage, &QAbstractButton::clicked, this, &TfmCSVOptions::rbMortgageClick);
+    connect(rbLoan, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            rbLoanClick();
+    });
+    connect(rbMortgage, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            rbMortgageClick();
+    });
     connect(buBack, &QPushButton::clicked, this, &TfmCSVOptions::buBackClick);
     connect(buNext, &QPushButton::clicked, this, &TfmCSVOptions::buNextClick);
     connect(buOK, &QPushButton::clicked, this, &TfmCSVOptions::buOKClick);
     connect(buCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(buHelp, &QPushButton::clicked, this, [this] { emit HelpRequested(HelpPage()); });
     for (QRadioButton* button : {rbTaxAccount, rbTaxCategory})
-        connect(button, &QAbstractButton::clicked, this, &TfmCSVOptions::rbTaxAccountClick);
+        connect(button, &QAbstractButton::toggled, this, &TfmCSVOptions::rbTaxAccountClick);
     for (QRadioButton* button : {rbInsAccount, rbInsCategory})
-        connect(button, &QAbstractButton::clicked, this, &TfmCSVOptions::rbInsAccountClick);
+        connect(button, &QAbstractButton::toggled, this, &TfmCSVOptions::rbInsAccountClick);
 
     // Before the first showing: page 0, with OK as for a loan.
     laTitle->setText(QString::fromLatin1(TCSVOptionsModel::PageTitle(TCsvOptionsPage{})));

@@ -116,16 +116,16 @@ TfmExport::TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* pa
     for (QAbstractButton* button :
          {static_cast<QAbstractButton*>(rbCSV), static_cast<QAbstractButton*>(rbXML),
           static_cast<QAbstractButton*>(ckSummary)})
-        connect(button, &QAbstractButton::clicked, this, &TfmExport::rbCSVClick);
+        connect(button, &QAbstractButton::toggled, this, &TfmExport::rbCSVClick);
     for (QCheckBox* box : FNoteBoxes)
-        connect(box, &QAbstractButton::clicked, this, &TfmExport::rbCSVClick);
-    connect(ckInstalments, &QAbstractButton::clicked, this, &TfmExport::ckInstalmentsClick);
+        connect(box, &QAbstractButton::toggled, this, &TfmExport::rbCSVClick);
+    connect(ckInstalments, &QAbstractButton::toggled, this, &TfmExport::ckInstalmentsClick);
     connect(rbSelectedInstal, &QAbstractButton::toggled, this,
             [this](bool checked) { FModel.SetSelectedOnly(checked); });
     connect(rbLocal, &QAbstractButton::toggled, this, [this](bool checked) {
         FModel.SetFormat(checked ? TExportFormat::Local : TExportFormat::Portable);
     });
-    connect(ckCSVOptions, &QAbstractButton::clicked, this, &TfmExport::ckCSVOptionsClick);
+    connect(ckCSVOptions, &QAbstractButton::toggled, this, &TfmExport::ckCSVOptionsClick);
     connect(bbOK, &QPushButton::clicked, this, &TfmExport::bbOKClick);
     ShowState();
 }
@@ -169,6 +169,8 @@ void TfmExport::ShowState()
     (FModel.SelectedOnly() ? rbSelectedInstal : rbAllInstalments)->setChecked(true);
     gbFormatFor->setEnabled(FModel.FormatChoiceEnabled());
     ckCSVOptions->setEnabled(FModel.CsvOptionsEnabled());
+    // Shown, not chosen: the user's choice stays remembered while the box is disabled.
+    const QSignalBlocker blocker(ckCSVOptions);
     ckCSVOptions->setChecked(FModel.CsvOptionsChecked());
 }
 

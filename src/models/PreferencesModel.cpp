@@ -40,16 +40,19 @@ TPreferencesResult TPreferencesModel::Accept(TPrompter& prompter, TFileLocationS
 {
     TPreferencesResult result;
     FOkEnabled = false;
+    // An empty folder text clears the choice: the dialogs then start in the program's default
+    // folder, so there is nothing to create or ask about.
+    if (FPath.find_first_not_of(" \t") == std::string::npos)
+        FPath.clear();
     FPath = FullPath(FPath);
-    if (!IsFolder(FPath)) {
+    if (!FPath.empty() && !IsFolder(FPath)) {
         const TMessageAnswer answer =
             prompter.ShowMessage("'" + FPath + "' does not exist.\nDo you want to create it?",
                                  TMessageType::Confirmation, TMessageButtons::YesNo);
         if (answer != TMessageAnswer::Yes)
             return result;
         std::error_code ec;
-        if (!FPath.empty())
-            fs::create_directories(FPath, ec);
+        fs::create_directories(FPath, ec);
         if (!IsFolder(FPath)) {
             prompter.ShowMessage("Error creating " + FPath + "'", TMessageType::Error,
                                  TMessageButtons::OK);

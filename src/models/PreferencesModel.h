@@ -42,7 +42,8 @@ public:
     /// "'<path>' does not exist.\nDo you want to create it?" and reports "Error creating
     /// <path>'" when the folder cannot be created. A relative path is taken from the current
     /// folder and stored in full, so the default does not depend on where the program starts.
-    /// OK is disabled again afterwards.
+    /// An empty (or blank) folder text is stored empty without a question: no folder of the
+    /// user's, the dialogs start in the program's default folder. OK is disabled again afterwards.
     TPreferencesResult Accept(TPrompter& prompter, TFileLocationStore& store);
 
     /// The folder text (after OK: the full path that was checked).

@@ -159,6 +159,10 @@ void TTableSetupOptionsModel::SetSemiMonthDay2(int day)
 
 std::optional<std::string> TTableSetupOptionsModel::Validate() const
 {
+    // A negative loan runs the schedule into a negative final balance; the setup wizard refuses
+    // it too.
+    if (FValues.PresentValue < 0)
+        return std::string("Present value cannot be negative!");
     if (FFirstInstalmentDate && FValues.StartDate > *FFirstInstalmentDate)
         return std::string("Start date cannot be later than first installment date!");
     return std::nullopt;

@@ -70,7 +70,8 @@ public:
     [[nodiscard]] int Day2Min() const { return FDay2Min; }
     [[nodiscard]] int Day2Max() const { return FDay2Max; }
 
-    /// "Start date cannot be later than first installment date!" when it is.
+    /// "Present value cannot be negative!" for a negative present value; "Start date cannot be
+    /// later than first installment date!" when it is.
     [[nodiscard]] std::optional<std::string> Validate() const;
 
     /// What writing the values back did.

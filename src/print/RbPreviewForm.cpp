@@ -271,11 +271,14 @@ TfmRbPreview::TfmRbPreview(TPrompter& prompter, const TrbMainReport& report,
     connect(spbPreviewPrior, &QToolButton::clicked, ppViewer1, &TReportViewer::PriorPage);
     connect(spbPreviewNext, &QToolButton::clicked, ppViewer1, &TReportViewer::NextPage);
     connect(spbPreviewLast, &QToolButton::clicked, ppViewer1, &TReportViewer::LastPage);
-    connect(spbPreviewWhole, &QToolButton::clicked, this,
+    // The zoom toggles act on every change of state (mouse, keys, accessibility tools); the form
+    // sets them with their signals blocked, so each change seen here is the user's. Releasing the
+    // active mode chooses it again, as a click on it always did.
+    connect(spbPreviewWhole, &QToolButton::toggled, this,
             [this] { ZoomModeClick(spbPreviewWhole, TReportViewer::TZoomMode::WholePage); });
-    connect(spbPreviewWidth, &QToolButton::clicked, this,
+    connect(spbPreviewWidth, &QToolButton::toggled, this,
             [this] { ZoomModeClick(spbPreviewWidth, TReportViewer::TZoomMode::PageWidth); });
-    connect(spbPreview100Percent, &QToolButton::clicked, this,
+    connect(spbPreview100Percent, &QToolButton::toggled, this,
             [this] { ZoomModeClick(spbPreview100Percent, TReportViewer::TZoomMode::Percentage); });
     connect(sbZoomIn, &QToolButton::clicked, this,
             [this] { SetPercentage(TRbPreviewModel::ZoomIn(ppViewer1->ZoomPercentage())); });
@@ -303,7 +306,10 @@ TfmRbPreview::TfmRbPreview(TPrompter& prompter, const TrbMainReport& report,
     mskPreviewPercentage->setFocus();
 
     resize(900, 700);
-    spbPreview100Percent->setChecked(true);
+    {
+        const QSignalBlocker blocker(spbPreview100Percent);
+        spbPreview100Percent->setChecked(true);
+    }
     ppViewer1->SetZoomPercentage(100);
     ppViewer1->SetReport(&FReport);
 }
@@ -364,14 +370,19 @@ void TfmRbPreview::reject()
 
 void TfmRbPreview::ReleaseZoomToggles()
 {
-    for (QToolButton* toggle : {spbPreviewWhole, spbPreviewWidth, spbPreview100Percent})
+    for (QToolButton* toggle : {spbPreviewWhole, spbPreviewWidth, spbPreview100Percent}) {
+        const QSignalBlocker blocker(toggle);
         toggle->setChecked(false);
+    }
 }
 
 void TfmRbPreview::ZoomModeClick(QToolButton* button, TReportViewer::TZoomMode mode)
 {
     ReleaseZoomToggles();
-    button->setChecked(true);
+    {
+        const QSignalBlocker blocker(button);
+        button->setChecked(true);
+    }
     if (mode == TReportViewer::TZoomMode::Percentage)
         ppViewer1->SetZoomPercentage(100);
     else

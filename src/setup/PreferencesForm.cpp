@@ -48,9 +48,12 @@ TfmAppPreferences::TfmAppPreferences(TPrompter& prompter, const QString& fileLoc
     edDefaultFileLocn = new QLineEdit(page);
     edDefaultFileLocn->setObjectName(QStringLiteral("edDefaultFileLocn"));
     edDefaultFileLocn->setAccessibleName(QStringLiteral("Default file location"));
+    // Left empty, the file dialogs start where the program would start them anyway.
+    edDefaultFileLocn->setPlaceholderText(QStringLiteral("The program's default folder"));
     edDefaultFileLocn->setWhatsThis(QStringLiteral(
         "The folder in which the dialogs for opening and saving tables start. Type a folder or "
-        "choose one below; a folder that does not exist yet can be created on OK."));
+        "choose one below; a folder that does not exist yet can be created on OK. Left empty, "
+        "the dialogs start in the program's default folder."));
     auto* laLocation = new QLabel(QStringLiteral("&Location:"), page);
     laLocation->setBuddy(edDefaultFileLocn);
 

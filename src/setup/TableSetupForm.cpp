@@ -1,5 +1,6 @@
 #include "setup/TableSetupForm.h"
 #include "widgets/AppSettings.h"
+#include "widgets/QtText.h"
 
 #include "engine/Utilities.h"
 #include "setup/ComparisonsList.h"
@@ -599,13 +600,13 @@ void TfmTableSetup::Wire()
             [this] { Change([&] { FModel.ChangeFirstDueDate(dpFirstDueDate->Value()); }); });
     connect(dpSecondDueDate, &QDateEdit::dateChanged, this,
             [this] { Change([&] { FModel.ChangeSecondDueDate(dpSecondDueDate->Value()); }); });
-    connect(ckMonthEnd, &QCheckBox::clicked, this,
+    connect(ckMonthEnd, &QCheckBox::toggled, this,
             [this](bool checked) { Change([&] { FModel.ClickMonthEnd(checked); }); });
-    connect(ckConstantInt, &QCheckBox::clicked, this,
+    connect(ckConstantInt, &QCheckBox::toggled, this,
             [this](bool checked) { Change([&] { FModel.ChangeConstantInt(checked); }); });
-    connect(ckIntRounding, &QCheckBox::clicked, this,
+    connect(ckIntRounding, &QCheckBox::toggled, this,
             [this](bool checked) { Change([&] { FModel.ChangeIntRounding(checked); }); });
-    connect(ckAdjustLast, &QCheckBox::clicked, this,
+    connect(ckAdjustLast, &QCheckBox::toggled, this,
             [this](bool checked) { Change([&] { FModel.ChangeAdjustLast(checked); }); });
 
     const auto today = [this] {
@@ -717,11 +718,11 @@ void TfmTableSetup::UpdateControls()
     spin(seNominalRate, FModel.NominalRateText(), FModel.NominalRate());
     spin(seDuration, FModel.DurationText(), FModel.Duration());
 
-    laEffectiveRate->setText(text(FModel.EffectiveRateText()));
-    laIntFactor->setText(text(FModel.IntFactorText()));
-    laPrincValue->setText(text(FModel.PrincipalText()));
-    laIntValue->setText(text(FModel.InterestText()));
-    laTotalValue->setText(text(FModel.TotalText()));
+    ShowValue(laEffectiveRate, text(FModel.EffectiveRateText()));
+    ShowValue(laIntFactor, text(FModel.IntFactorText()));
+    ShowValue(laPrincValue, text(FModel.PrincipalText()));
+    ShowValue(laIntValue, text(FModel.InterestText()));
+    ShowValue(laTotalValue, text(FModel.TotalText()));
     laUnknownValue->setEnabled(FModel.ComputeEnabled());
     cbUnknownValue->setEnabled(FModel.ComputeEnabled());
     bbCompute->setEnabled(FModel.ComputeEnabled());
@@ -753,7 +754,7 @@ void TfmTableSetup::ShowConfirmation()
 {
     const std::vector<TConfirmationLine> lines = FModel.ConfirmationLines();
     for (std::size_t i = 0; i < lines.size() && i < laConfirmation.size(); ++i)
-        laConfirmation[i]->setText(QString::fromStdString(lines[i].Text));
+        ShowValue(laConfirmation[i], QString::fromStdString(lines[i].Text));
 }
 
 // ---- Pages --------------------------------------------------------------------------------------

@@ -55,6 +55,7 @@ TfmTableSetupOptions::TfmTableSetupOptions(TPrompter& prompter, QWidget* parent)
         cbDaysInYr->addItem(QString::fromLatin1(name));
     cbDaysInYr->setWhatsThis(QStringLiteral("The day-count convention of the interest."));
     nePresentValue = new TMoneyEdit(this);
+    nePresentValue->SetAllowNegative(false);
     nePresentValue->setObjectName(QStringLiteral("nePresentValue"));
     nePresentValue->setToolTip(QStringLiteral("Initial Amount"));
     nePresentValue->setWhatsThis(QStringLiteral("The amount lent at the start of the loan."));
@@ -216,7 +217,10 @@ void TfmTableSetupOptions::bbOKClick()
     seSMDay1->interpretText();
     seSMDay2->interpretText();
     if (const auto refusal = FModel.Validate()) {
-        Refuse(*refusal, dpStartDate);
+        if (FModel.Values().PresentValue < 0)
+            Refuse(*refusal, nePresentValue);
+        else
+            Refuse(*refusal, dpStartDate);
         return;
     }
     accept();

@@ -30,11 +30,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -42,6 +45,42 @@
 #include <QVBoxLayout>
 
 namespace {
+
+/// A padlock drawn in the text colour, `side` logical pixels square. Drawn rather than taken from
+/// a font or theme: an emoji draws as an empty box where no emoji font is installed, and the
+/// icon themes differ in what they call a lock.
+QPixmap LockPixmap(const QWidget& widget, int side)
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("object-locked"));
+    if (!themed.isNull())
+        return themed.pixmap(side, side);
+    const qreal ratio = widget.devicePixelRatioF();
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = widget.palette().color(QPalette::WindowText);
+    const qreal s = side;
+    // The shackle: an arch over the body.
+    QPen shackle(ink, s * 0.12);
+    painter.setPen(shackle);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath arch;
+    arch.moveTo(s * 0.30, s * 0.50);
+    arch.lineTo(s * 0.30, s * 0.32);
+    arch.arcTo(QRectF(s * 0.30, s * 0.10, s * 0.40, s * 0.40), 180, -180);
+    arch.lineTo(s * 0.70, s * 0.50);
+    painter.drawPath(arch);
+    // The body, with a keyhole cut out.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawRoundedRect(QRectF(s * 0.18, s * 0.46, s * 0.64, s * 0.46), s * 0.06, s * 0.06);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.drawEllipse(QPointF(s * 0.5, s * 0.64), s * 0.07, s * 0.07);
+    painter.drawRect(QRectF(s * 0.47, s * 0.66, s * 0.06, s * 0.14));
+    return pixmap;
+}
 
 const std::array<const char*, 5> kNoteCaptions = {"Lender", "Borrower", "Personal Notes",
                                                   "Printable Notes", "Disclaimer"};
@@ -96,8 +135,9 @@ TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
     spFileStatus->setObjectName(QStringLiteral("spFileStatus"));
     spFileStatus->setAccessibleName(QStringLiteral("File status"));
     spFileStatus->setMinimumWidth(70);
-    gsPassword = new QLabel(QStringLiteral("\U0001F512"), this);
+    gsPassword = new QLabel(this);
     gsPassword->setObjectName(QStringLiteral("gsPassword"));
+    gsPassword->setPixmap(LockPixmap(*gsPassword, gsPassword->fontMetrics().height()));
     gsPassword->setAccessibleName(QStringLiteral("Password protected"));
     gsPassword->setVisible(false);
     RzStatusBar1->addWidget(spFileName, 1);
@@ -112,6 +152,8 @@ TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
 
     PageControl->setCurrentWidget(tsInstalments);
     FActiveMemo = Memos[0];
+    for (TnvrzListView* list : {lvInstalments, lvCumulatives, lvIntRates})
+        list->addActions({acCopyDataToClipboard, acSelectAllRows});
     miMemoPaste->setEnabled(!QApplication::clipboard()->text().isEmpty());
     resize(760, 460);
 }
@@ -135,6 +177,13 @@ void TfmTable::BuildActions()
     acCopyDataToClipboard = MakeAction(this, "acCopyDataToClipboard", QStringLiteral("Data only"));
     acCopyAllToClipboard =
         MakeAction(this, "acCopyAllToClipboard", QStringLiteral("Data and headers"));
+    acSelectAllRows = MakeAction(this, "acSelectAllRows", QStringLiteral("Select &all"));
+    // Copy and Select all act on the list that has the focus, so the notes keep their own
+    // Ctrl+C and Ctrl+A; the actions join the lists below.
+    acCopyDataToClipboard->setShortcut(QKeySequence::Copy);
+    acSelectAllRows->setShortcut(QKeySequence::SelectAll);
+    for (QAction* action : {acCopyDataToClipboard, acSelectAllRows})
+        action->setShortcutContext(Qt::WidgetShortcut);
     acSaveListLayoutAsDefault =
         MakeAction(this, "acSaveListLayoutAsDefault", QStringLiteral("Save as default"));
     acRestoreListLayoutToDefault =
@@ -163,6 +212,7 @@ void TfmTable::BuildActions()
     connect(acNewIntRate, &QAction::triggered, this, &TfmTable::NewIntRate);
     connect(acCopyDataToClipboard, &QAction::triggered, this, [this] { CopyToClipboard(false); });
     connect(acCopyAllToClipboard, &QAction::triggered, this, [this] { CopyToClipboard(true); });
+    connect(acSelectAllRows, &QAction::triggered, this, [this] { ActiveList()->selectAll(); });
     connect(acSaveListLayoutAsDefault, &QAction::triggered, this,
             [this] { ActiveList()->SaveLayoutToRegistry(); });
     connect(acRestoreListLayoutToDefault, &QAction::triggered, this, [this] {
@@ -208,6 +258,7 @@ void TfmTable::BuildActions()
         QMenu* copy = menu->addMenu(QStringLiteral("Copy selection"));
         copy->addAction(acCopyDataToClipboard);
         copy->addAction(acCopyAllToClipboard);
+        menu->addAction(acSelectAllRows);
         menu->addSeparator();
         QMenu* layout = menu->addMenu(QStringLiteral("List layout"));
         layout->addAction(acSaveListLayoutAsDefault);
@@ -889,7 +940,7 @@ void TfmTable::RefreshSummary()
                                             QString::number(summary.InstalmentCount),
                                             Q(summary.Duration)};
     for (std::size_t i = 0; i < values.size(); ++i)
-        FSummaryValues[i]->setText(values[i]);
+        ShowValue(FSummaryValues[i], values[i]);
     FSummaryStale = false;
 }
 

@@ -170,6 +170,7 @@ public:
     QAction* acNewIntRate = nullptr;
     QAction* acCopyDataToClipboard = nullptr;
     QAction* acCopyAllToClipboard = nullptr;
+    QAction* acSelectAllRows = nullptr;
     QAction* acSaveListLayoutAsDefault = nullptr;
     QAction* acRestoreListLayoutToDefault = nullptr;
     QAction* acSetColumnProperties = nullptr;

@@ -4,7 +4,9 @@
 #include "models/EditFieldModel.h"
 #include "widgets/AppPrompter.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
 
@@ -25,10 +27,22 @@ void TMoneyEdit::SetValue(long double units)
 void TMoneyEdit::Edited(const QString& text)
 {
     long double units = 0;
-    if (!ParseMoneyField(text.toStdString(), units))
+    if (!ParseMoneyField(text.toStdString(), units) || (!FAllowNegative && units < 0))
         return;
     FValue = units;
     emit ValueEdited(units);
+}
+
+void TMoneyEdit::keyPressEvent(QKeyEvent* event)
+{
+    const QString typed = event->text();
+    if (!FAllowNegative && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        (typed == QStringLiteral("-") || typed == QStringLiteral("("))) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void TMoneyEdit::focusOutEvent(QFocusEvent* event)

@@ -27,17 +27,23 @@ public:
     [[nodiscard]] long double Value() const { return FValue; }
     /// Shows a value without reporting a change.
     void SetValue(long double units);
+    /// Whether a negative amount may be entered; without, a typed minus sign or parenthesis is
+    /// refused with a beep and a pasted negative amount is not taken.
+    void SetAllowNegative(bool allow) { FAllowNegative = allow; }
+    [[nodiscard]] bool AllowNegative() const { return FAllowNegative; }
 
 signals:
     /// The user typed a new value.
     void ValueEdited(long double units);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Edited(const QString& text);
     long double FValue = 0;
+    bool FAllowNegative = true;
 };
 
 /// A rate field: percent a year with 3 decimals, step 0.25, from 0 to 100. It may be left blank

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 
 #include <string>
@@ -9,4 +10,13 @@
 [[nodiscard]] inline QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+/// Shows a computed value in a label whose accessible name is its caption ("Principal"): the
+/// value goes into the accessible description too, since a screen reader reads a label's name,
+/// not its text, once the name is set.
+inline void ShowValue(QLabel* label, const QString& value)
+{
+    label->setText(value);
+    label->setAccessibleDescription(value);
 }

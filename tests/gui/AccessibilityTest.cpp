@@ -399,6 +399,88 @@ private slots:
         EXPECT_NO_GAPS(found);
     }
 
+    // Switch and voice-control tools toggle a check box through its accessible action, which
+    // sets the state without a click: each setting must follow the box all the same. The
+    // wizard's computed figures must be readable too, not only their captions.
+    void wizardChecksAndValuesThroughTheAccessibilityLayer()
+    {
+        TGuiFixture fx;
+        auto wizard = std::make_unique<TfmTableSetup>(fx.Prompts);
+        wizard->SetToday(QDate(2024, 6, 3));
+        wizard->show();
+        QVERIFY(QTest::qWaitForWindowExposed(wizard.get()));
+        const TSetupModel& model = wizard->Model();
+        const struct
+        {
+            QCheckBox* Box;
+            std::function<bool()> Setting;
+        } boxes[] = {
+            {wizard->ckMonthEnd, [&] { return model.MonthEnd(); }},
+            {wizard->ckConstantInt, [&] { return model.ConstantInt(); }},
+            {wizard->ckIntRounding, [&] { return model.IntRounding(); }},
+            {wizard->ckAdjustLast, [&] { return model.AdjustLast(); }},
+        };
+        int toggled = 0;
+        for (const auto& b : boxes) {
+            if (!b.Box->isEnabled())
+                continue; // the accessible action does nothing on a disabled box
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(b.Box);
+            QVERIFY(face && face->actionInterface());
+            const QString action = QAccessibleActionInterface::toggleAction();
+            QVERIFY(face->actionInterface()->actionNames().contains(action));
+            for (int round = 0; round < 2; ++round) {
+                const bool before = b.Box->isChecked();
+                face->actionInterface()->doAction(action);
+                QCOMPARE(b.Box->isChecked(), !before);
+                QVERIFY2(b.Setting() == !before, qPrintable(b.Box->objectName()));
+            }
+            ++toggled;
+        }
+        QVERIFY2(toggled >= 3, "too few of the wizard's check boxes were enabled to try");
+
+        // The constant factor switched on through the layer reaches the confirmation page.
+        QAccessible::queryAccessibleInterface(wizard->ckConstantInt)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(model.ConstantInt());
+        wizard->PageControl->setCurrentIndex(wizard->PageControl->count() - 1);
+        QCOMPARE(wizard->CurrentPage(), TSetupPage::Confirmation);
+        bool sawConstant = false;
+        for (QLabel* value : wizard->laConfirmation) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(value);
+            QVERIFY(!value->text().isEmpty());
+            QCOMPARE(face->text(QAccessible::Description), value->text());
+            if (face->text(QAccessible::Name) == QStringLiteral("Constant interest factor")) {
+                QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Yes"));
+                sawConstant = true;
+            }
+        }
+        QVERIFY(sawConstant);
+        for (QLabel* value : {wizard->laPrincValue, wizard->laIntValue, wizard->laTotalValue})
+            QCOMPARE(QAccessible::queryAccessibleInterface(value)->text(QAccessible::Description),
+                     value->text());
+    }
+
+    // The Summary page's figures are read by a screen reader: name the caption, description
+    // the value.
+    void summaryValuesThroughTheAccessibilityLayer()
+    {
+        TGuiFixture fx;
+        TMainWithTable main(fx.Prompts);
+        TfmTable* w = main.Window;
+        w->PageControl->setCurrentWidget(w->tsSummary);
+        QLabel* principal = nullptr;
+        for (QLabel* label : w->tsSummary->findChildren<QLabel*>())
+            if (label->accessibleName() == QStringLiteral("Principal"))
+                principal = label;
+        QVERIFY(principal);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(principal);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Principal"));
+        QCOMPARE(face->text(QAccessible::Description),
+                 w->SummaryValue(QStringLiteral("Principal")));
+        QVERIFY(face->text(QAccessible::Description).contains(QLatin1Char('.')));
+    }
+
     void setupWizardWithComparisonsAndPreferences()
     {
         QStringList found;

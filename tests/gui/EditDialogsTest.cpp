@@ -12,6 +12,7 @@
 #include "table/SetBalanceForm.h"
 #include "widgets/nvrzListView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -340,6 +342,13 @@ private slots:
         QCOMPARE(Text(t.GetPassword()), QStringLiteral("Secret99"));
         QVERIFY(!w->gsPassword->isHidden());
         QCOMPARE(w->gsPassword->toolTip(), QStringLiteral("Password protected"));
+        // A drawn lock, not a character that needs an emoji font; its meaning is in words for
+        // a screen reader.
+        QVERIFY(w->gsPassword->text().isEmpty());
+        QVERIFY(!w->gsPassword->pixmap().isNull());
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->gsPassword)->text(QAccessible::Name),
+                 QStringLiteral("Password protected"));
+        Screenshot(w->RzStatusBar1, QStringLiteral("TableStatusBarLocked"));
 
         const QString path = fx.Path(QStringLiteral("locked.qel"));
         fx.Prompts.SaveAnswers.push_back(path);
@@ -422,6 +431,16 @@ private slots:
             QVERIFY(!d->seSMDay2->isEnabled());
             QCOMPARE(d->seSMDay2->minimum(), 14);
             QCOMPARE(d->seSMDay2->maximum(), 17);
+            // The amount lent takes no minus sign, typed or pasted, as in the wizard.
+            const QString amount = d->nePresentValue->text();
+            d->nePresentValue->setFocus();
+            QTest::keyClick(d->nePresentValue, Qt::Key_Minus);
+            QTest::keyClick(d->nePresentValue, Qt::Key_ParenLeft);
+            QCOMPARE(d->nePresentValue->text(), amount);
+            d->nePresentValue->selectAll();
+            d->nePresentValue->insert(QStringLiteral("-500"));
+            QVERIFY(d->nePresentValue->Value() >= 0);
+            d->nePresentValue->SetValue(d->nePresentValue->Value());
             d->ckConstantInt->click();
             QVERIFY(d->seMonthEndDay->isEnabled());
             d->seSMDay1->setValue(10);

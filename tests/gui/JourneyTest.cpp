@@ -37,6 +37,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -442,8 +443,11 @@ private slots:
         QCOMPARE(code, 1); // no password, no table
 
         // Closed without a question, reopened from the recent list with the password.
+        // A guard, not the address: the reopened window may well be built where this one was.
+        const QPointer<TfmTable> closed(w);
         main.Form.acTableClose->trigger();
         QTRY_COMPARE(main.Count(), 0);
+        QTRY_VERIFY(closed.isNull());
         QCOMPARE(fx.Prompts.Unexpected, 0);
         QVERIFY(main.Form.miReopen[0]->isVisible());
         bool asked = false;
@@ -452,7 +456,7 @@ private slots:
         QVERIFY(asked);
         QCOMPARE(main.Count(), 1);
         TfmTable* again = main.Active();
-        QVERIFY(again && again != w);
+        QVERIFY(again);
         QVERIFY(!again->Table()->Modified());
         QCOMPARE(again->spFileStatus->text(), QString());
         QVERIFY(!again->gsPassword->isHidden());

@@ -8,6 +8,7 @@
 #include "table/TableForm.h"
 #include "widgets/AppSettings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,6 +205,20 @@ private slots:
                 QVERIFY(p->spbPreviewWhole->isChecked());
                 QVERIFY(p->ppViewer1->ZoomPercentage() < 100);
                 Screenshot(p, QStringLiteral("RbPreviewFormWhole"));
+                // The zoom toggles work through the accessibility layer's toggle action too (it
+                // sets the state without a click); releasing the active mode keeps it.
+                const QString toggle = QAccessibleActionInterface::toggleAction();
+                QAccessible::queryAccessibleInterface(p->spbPreviewWidth)
+                    ->actionInterface()
+                    ->doAction(toggle);
+                QCOMPARE(p->ppViewer1->ZoomMode(), TReportViewer::TZoomMode::PageWidth);
+                QVERIFY(p->spbPreviewWidth->isChecked());
+                QVERIFY(!p->spbPreviewWhole->isChecked());
+                QAccessible::queryAccessibleInterface(p->spbPreviewWidth)
+                    ->actionInterface()
+                    ->doAction(toggle);
+                QVERIFY(p->spbPreviewWidth->isChecked());
+                QCOMPARE(p->ppViewer1->ZoomMode(), TReportViewer::TZoomMode::PageWidth);
                 QTest::keyClick(p, Qt::Key_Escape);
                 QVERIFY(!p->isVisible());
             });

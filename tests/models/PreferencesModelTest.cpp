@@ -66,6 +66,29 @@ TEST(PreferencesModel, AnExistingFolderIsStoredWithoutAQuestion)
     EXPECT_FALSE(model.OkEnabled());
 }
 
+// Clearing the folder text clears the choice: stored empty, no question asked, nothing created
+// (before, the empty path was offered for creation and failed with "Error creating '").
+TEST(PreferencesModel, AnEmptyFolderClearsTheChoiceWithoutAQuestion)
+{
+    for (const std::string text : {"", "   "}) {
+        TAnsweringPrompter prompter;
+        FakeStore store;
+        store.Stored = "/old";
+        TPreferencesModel model("/old");
+        model.SetPath(text);
+
+        const TPreferencesResult result = model.Accept(prompter, store);
+
+        EXPECT_TRUE(prompter.Shown.empty()) << "'" << text << "'";
+        EXPECT_TRUE(result.Stored) << "'" << text << "'";
+        EXPECT_FALSE(result.Created);
+        EXPECT_EQ(store.Stored, std::optional<std::string>(""));
+        EXPECT_EQ(model.FileLocation(), "");
+        EXPECT_EQ(model.Path(), "");
+        EXPECT_TRUE(model.Changed());
+    }
+}
+
 // A missing folder: the answer decides whether it is created (parents included) and stored; a
 // folder that cannot be created (a file stands in its way) is reported and nothing is stored.
 TEST(PreferencesModel, AMissingFolderIsCreatedOnlyWhenTheUserAgrees)

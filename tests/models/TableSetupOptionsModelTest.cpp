@@ -105,6 +105,30 @@ TEST(TableSetupOptionsModel, StartDateCheck)
     EXPECT_FALSE(empty.Validate().has_value());
 }
 
+// A negative loan would run the schedule to a negative final balance; the wizard refuses one
+// too. Zero is a loan still to be set, and stays allowed.
+TEST(TableSetupOptionsModel, NegativePresentValueIsRefused)
+{
+    TQelTable table = BuiltTable();
+    TTableSetupOptionsModel model = Filled(table);
+    struct Case
+    {
+        long double units;
+        bool refused;
+    };
+    const Case cases[] = {{-0.01L, true}, {-20000, true}, {0, false}, {0.01L, false}};
+    for (const Case& c : cases) {
+        model.SetPresentValue(c.units);
+        EXPECT_EQ(model.Validate().value_or(""),
+                  c.refused ? "Present value cannot be negative!" : "")
+            << static_cast<double>(c.units);
+    }
+    // The amount is checked before the dates, where the field with the fault gets the focus.
+    model.SetPresentValue(-1);
+    model.SetStartDate(table.GetDate(1) + 1);
+    EXPECT_EQ(model.Validate().value_or(""), "Present value cannot be negative!");
+}
+
 TEST(TableSetupOptionsModel, WritingBackMarksAndRecalculates)
 {
     struct Case
