@@ -733,7 +733,7 @@ void TfmMain::ShowPrintDialog(TfmTable* window, const TPrintRequest& request)
     connect(&dialog, &TEditDialog::HelpRequested, this, &TfmMain::ShowHelp);
     dialog.SetFileName(request.FileName);
     dialog.SetTable(request.Table);
-    dialog.SetMemos(request.Memos);
+    dialog.SetNotes(request.Notes);
     dialog.SetCumulSettings(request.CumulSettings);
     dialog.exec();
 }

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -252,9 +251,9 @@ void TfmReport::SetTable(const TQelTable* table)
     cbTo->setCurrentIndex(range.To);
 }
 
-void TfmReport::SetMemos(const std::array<const QPlainTextEdit*, 4>& memos)
+void TfmReport::SetNotes(const std::array<std::string, 4>& notes)
 {
-    FMemos = memos;
+    FNotes = notes;
 }
 
 void TfmReport::SetCumulSettings(const TCumulSettings& settings)
@@ -368,15 +367,11 @@ void TfmReport::Run(bool print)
     }
     if (!FTable)
         return;
-    std::array<std::string, 4> notes;
-    for (std::size_t i = 0; i < notes.size(); ++i)
-        if (FMemos[i])
-            notes[i] = FMemos[i]->toPlainText().toStdString();
     Guarded(Prompter(), [&] {
         std::optional<TrbMainReport> report;
         {
             TBusyCursor busy;
-            report.emplace(model.Request(*FTable, notes, FFileName.toStdString()));
+            report.emplace(model.Request(*FTable, FNotes, FFileName.toStdString()));
         }
         if (print)
             report->Print(this, FPrintDialog);

@@ -11,7 +11,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class TQelTable;
@@ -34,8 +33,8 @@ public:
     void SetFileName(const QString& fileName);
     /// The table to print (not owned): both range lists get the date of every row.
     void SetTable(const TQelTable* table);
-    /// The Lender, Borrower, Printable Notes and Disclaimer memos (not owned).
-    void SetMemos(const std::array<const QPlainTextEdit*, 4>& memos);
+    /// The Lender, Borrower, Printable Notes and Disclaimer texts of the table.
+    void SetNotes(const std::array<std::string, 4>& notes);
     /// The table window's accumulation settings: fiscal-year start and periods.
     void SetCumulSettings(const TCumulSettings& settings);
 
@@ -85,7 +84,7 @@ private:
 
     const TQelTable* FTable = nullptr;
     QString FFileName;
-    std::array<const QPlainTextEdit*, 4> FMemos{};
+    std::array<std::string, 4> FNotes;
     TRowDateListModel* FFromDates = nullptr;
     TRowDateListModel* FToDates = nullptr;
     TPrintDialog FPrintDialog;

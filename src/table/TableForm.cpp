@@ -1403,7 +1403,9 @@ void TfmTable::Print()
     request.FileName = Q(FDoc->FileName());
     request.Table = &FDoc->Table();
     // Personal notes are never printed.
-    request.Memos = {Memos[0], Memos[1], Memos[3], Memos[4]};
+    const TQelDocument& doc = FDoc->Document();
+    request.Notes = {doc.Text(TNoteText::Lender), doc.Text(TNoteText::Borrower),
+                     doc.Text(TNoteText::Printable), doc.Text(TNoteText::Disclaimer)};
     request.CumulSettings = CollectCumulSettings();
     FHost->ShowPrintDialog(this, request);
 }

@@ -23,7 +23,6 @@ class QComboBox;
 class QListWidget;
 class QMenu;
 class QMdiSubWindow;
-class QPlainTextEdit;
 class QStatusBar;
 class QTabWidget;
 class TCumulListModel;
@@ -40,7 +39,7 @@ struct TPrintRequest
     QString FileName;
     const TQelTable* Table = nullptr;
     /// The lender, borrower, printable and disclaimer notes (personal notes are never printed).
-    std::array<const QPlainTextEdit*, 4> Memos{};
+    std::array<std::string, 4> Notes;
     TCumulSettings CumulSettings;
 };
 
