@@ -82,7 +82,6 @@ void BM_ExportDaily(benchmark::State& state)
     const bool xml = state.range(0) != 0;
     TExportInput input;
     input.Table = &DailyDocument().Table;
-    input.ShortDesc = input.Table->ShortDesc();
     const std::string path = BenchFolder() + (xml ? "/daily.xml" : "/daily.csv");
     for (auto _ : state)
         ExportToFile(path, xml, input);

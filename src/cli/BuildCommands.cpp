@@ -57,7 +57,6 @@ void RunBuild(TArgs& args, std::ostream& out)
         }
         TExportInput input;
         input.Table = &doc.Table;
-        input.ShortDesc = doc.Table.ShortDesc();
         input.Sections.Summary = true;
         TOutputBuffer buffer(stream);
         if (f == "csv")

@@ -101,7 +101,6 @@ void RunShow(TArgs& args, std::ostream& out)
     }
     TExportInput input;
     input.Table = &doc.Table;
-    input.ShortDesc = doc.Table.ShortDesc();
     input.Sections = {sections[0], sections[1], sections[2], sections[3],
                       sections[4], sections[5], sections[6]};
     input.AllRows = all;

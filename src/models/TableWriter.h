@@ -125,9 +125,6 @@ struct TAccountingOptions
 struct TExportInput
 {
     const TQelTable* Table = nullptr;
-    /// Not read: the summary takes the title from the table, which the title field of the table
-    /// window writes through on every change. Still filled by the window.
-    std::string ShortDesc;
     std::array<std::string, 12> Captions = {
         kScheduleCaptions[0], kScheduleCaptions[1], kScheduleCaptions[2],  kScheduleCaptions[3],
         kScheduleCaptions[4], kScheduleCaptions[5], kScheduleCaptions[6],  kScheduleCaptions[7],

@@ -1423,7 +1423,6 @@ void TfmTable::Export()
         TBusyCursor busy;
         TExportInput input;
         input.Table = &FDoc->Table();
-        input.ShortDesc = FDoc->Table().ShortDesc();
         // Captions by the columns' identity, whatever order they are shown in.
         for (std::size_t tag = 0; tag < input.Captions.size(); ++tag)
             input.Captions[tag] = lvInstalments->ListModel()->Caption(int(tag)).toStdString();

@@ -33,7 +33,6 @@ TExportInput Everything(const TQelTable& table)
 {
     TExportInput in;
     in.Table = &table;
-    in.ShortDesc = table.ShortDesc();
     in.Sections = {true, true, true, true, true, true, true};
     in.Notes = {"Bank of \"X\"\r\nline 2\n", "", "a\rb", "", "<none> & \x01more"};
     return in;
