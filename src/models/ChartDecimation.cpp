@@ -7,24 +7,36 @@ TDecimation::TDecimation(std::size_t columns, std::size_t series)
     : FSeries(series), FFirstRow(columns, 0), FRowCount(columns, 0), FValues(columns * series)
 {}
 
-void TDecimation::Add(std::size_t column, std::size_t row, std::span<const double> values)
+void TDecimation::RaiseOutside()
 {
-    if (column >= ColumnCount() || values.size() != FSeries)
-        throw std::out_of_range("A chart row outside its columns");
-    const bool first = FRowCount[column] == 0;
-    if (first)
-        FFirstRow[column] = row;
-    ++FRowCount[column];
-    TColumnValues* out = &FValues[column * FSeries];
-    for (std::size_t s = 0; s < FSeries; ++s) {
-        const double v = values[s];
-        TColumnValues& c = out[s];
-        if (first)
-            c.First = v;
-        c.Last = v;
-        c.Min = std::min(c.Min, v);
-        c.Max = std::max(c.Max, v);
+    throw std::out_of_range("A chart row outside its columns");
+}
+
+TDecimation TDecimation::Coarsen(std::size_t columns) const
+{
+    TDecimation result(columns, FSeries);
+    const std::size_t fine = ColumnCount();
+    if (columns == 0 || fine == 0)
+        return result;
+    for (std::size_t f = 0; f < fine; ++f) {
+        if (Empty(f))
+            continue;
+        const std::size_t c = std::min(columns - 1, (2 * f + 1) * columns / (2 * fine));
+        const TColumnValues* in = &FValues[f * FSeries];
+        TColumnValues* out = &result.FValues[c * FSeries];
+        if (result.FRowCount[c] == 0) {
+            result.FFirstRow[c] = FFirstRow[f];
+            std::copy(in, in + FSeries, out);
+        } else {
+            for (std::size_t s = 0; s < FSeries; ++s) {
+                out[s].Last = in[s].Last;
+                out[s].Min = std::min(out[s].Min, in[s].Min);
+                out[s].Max = std::max(out[s].Max, in[s].Max);
+            }
+        }
+        result.FRowCount[c] += FRowCount[f];
     }
+    return result;
 }
 
 double TDecimation::Lowest() const

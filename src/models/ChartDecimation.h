@@ -34,7 +34,26 @@ public:
 
     /// Adds row `row` with one value per series to column `column`, which must not lie left of
     /// the column of the row added before.
-    void Add(std::size_t column, std::size_t row, std::span<const double> values);
+    void Add(std::size_t column, std::size_t row, std::span<const double> values)
+    {
+        if (column >= FFirstRow.size() || values.size() != FSeries)
+            RaiseOutside();
+        std::size_t& count = FRowCount[column];
+        TColumnValues* out = &FValues[column * FSeries];
+        if (count++ == 0) {
+            FFirstRow[column] = row;
+            for (std::size_t s = 0; s < FSeries; ++s)
+                out[s] = {values[s], values[s], values[s], values[s]};
+            return;
+        }
+        for (std::size_t s = 0; s < FSeries; ++s) {
+            const double v = values[s];
+            TColumnValues& c = out[s];
+            c.Last = v;
+            c.Min = v < c.Min ? v : c.Min;
+            c.Max = v > c.Max ? v : c.Max;
+        }
+    }
 
     [[nodiscard]] std::size_t ColumnCount() const { return FFirstRow.size(); }
     [[nodiscard]] std::size_t SeriesCount() const { return FSeries; }
@@ -51,6 +70,12 @@ public:
     {
         return FValues[column * FSeries + series];
     }
+    /// The same rows in `columns` columns (fewer than this has), each column of this one going
+    /// whole into the coarse column under its centre: floor((c + 0.5) * columns / ColumnCount()).
+    /// Reads no row, so a chart of millions of rows redraws at a new width from columns it
+    /// reduced once; a row lands at most half a fine column from where a pass over the rows
+    /// would put it.
+    [[nodiscard]] TDecimation Coarsen(std::size_t columns) const;
     /// The lowest and highest value of every series over all columns; (0, 0) with no rows.
     [[nodiscard]] double Lowest() const;
     [[nodiscard]] double Highest() const;
@@ -58,6 +83,8 @@ public:
     bool operator==(const TDecimation&) const = default;
 
 private:
+    [[noreturn]] static void RaiseOutside();
+
     std::size_t FSeries = 0;
     std::vector<std::size_t> FFirstRow;
     std::vector<std::size_t> FRowCount;

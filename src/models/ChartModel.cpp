@@ -60,9 +60,10 @@ std::size_t TChartModel::SeriesCount(TChartKind kind)
 
 namespace {
 
+/// Currency units of an amount, as a position on the chart.
 double Units(TMoney money)
 {
-    return static_cast<double>(MoneyToUnits(money));
+    return static_cast<double>(money.Count()) / static_cast<double>(kMoneyScale);
 }
 
 } // namespace
@@ -112,20 +113,56 @@ const TDecimation& TChartModel::Decimated(TChartKind kind, std::size_t columns)
         }
     const std::size_t first = FirstRow(kind);
     const std::size_t rows = RowCount(kind);
+    if (rows > kDirectRows && columns < kFineColumns) {
+        TDecimation coarse = Decimated(kind, kFineColumns).Coarsen(columns);
+        return Keep(kind, columns, std::move(coarse));
+    }
     // Rows are in date order, so their columns never go back: one pass, with the scale of the
     // date axis worked out once.
     const std::vector<TInstalment>& all = FTable.Rows();
     const double start = rows > 0 ? FirstDate(kind).DayNumber() : 0;
     const double span = rows > 0 ? LastDate(kind).DayNumber() - start : 0;
     const double scale = span > 0 ? static_cast<double>(columns) / span : 0;
-    TDecimation data = Decimate(
-        rows, columns, SeriesCount(kind),
-        [&](std::size_t i) {
-            const double x = (all[first + i].Date.DayNumber() - start) * scale;
-            return x > 0 ? std::min(columns - 1, static_cast<std::size_t>(x)) : std::size_t(0);
-        },
-        [&](std::size_t i, std::span<double> out) { RowValues(kind, first + i, out); });
+    const TInstalment* row = all.data() + first;
+    const auto column = [&](std::size_t i) {
+        const double x = (row[i].Date.DayNumber() - start) * scale;
+        return x > 0 ? std::min(columns - 1, static_cast<std::size_t>(x)) : std::size_t(0);
+    };
+    // One loop per kind, so that the pass over millions of rows does not choose the kind at
+    // every row.
+    const auto pass = [&](auto values) {
+        return Decimate(rows, columns, SeriesCount(kind), column, values);
+    };
+    TDecimation data;
+    switch (kind) {
+    case TChartKind::Balance:
+        data = pass([&](std::size_t i, std::span<double> out) { out[0] = Units(row[i].Balance); });
+        break;
+    case TChartKind::Cumulative:
+        data = pass([&](std::size_t i, std::span<double> out) {
+            out[0] = Units(row[i].IntToDate);
+            out[1] = Units(row[i].PrincToDate);
+        });
+        break;
+    case TChartKind::Instalments:
+        data = pass([&](std::size_t i, std::span<double> out) {
+            out[0] = Units(row[i].Interest);
+            out[1] = Units(row[i].Amount);
+        });
+        break;
+    case TChartKind::Rate:
+        data = pass([&](std::size_t i, std::span<double> out) {
+            out[0] = static_cast<double>(row[i].NominalRate);
+        });
+        break;
+    }
     ++FPasses;
+    return Keep(kind, columns, std::move(data));
+}
+
+const TDecimation& TChartModel::Keep(TChartKind kind, std::size_t columns, TDecimation data)
+{
+    ++FClock;
     if (FCache.size() >= kCacheSize)
         FCache.erase(std::min_element(
             FCache.begin(), FCache.end(),
@@ -136,12 +173,14 @@ const TDecimation& TChartModel::Decimated(TChartKind kind, std::size_t columns)
 
 std::pair<double, double> TChartModel::ValueRange(TChartKind kind)
 {
-    // Every reduction of a chart holds its extremes, whatever its width.
+    // Every reduction of a chart holds its extremes, whatever its width; the narrowest kept is
+    // the quickest to scan.
+    const TCacheEntry* narrowest = nullptr;
     for (const TCacheEntry& entry : FCache)
-        if (entry.Kind == kind)
-            return {entry.Data.Lowest(), entry.Data.Highest()};
-    const TDecimation& one = Decimated(kind, 1);
-    return {one.Lowest(), one.Highest()};
+        if (entry.Kind == kind && (!narrowest || entry.Columns < narrowest->Columns))
+            narrowest = &entry;
+    const TDecimation& data = narrowest ? narrowest->Data : Decimated(kind, 1);
+    return {data.Lowest(), data.Highest()};
 }
 
 std::size_t TChartModel::NearestRow(TChartKind kind, TDate date) const

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <span>
 #include <string>
 #include <utility>
@@ -45,8 +46,14 @@ inline constexpr std::array<TChartKind, 4> kChartKinds = {
 class TChartModel
 {
 public:
-    /// Columns kept at most: the four kinds on screen and on paper.
-    static constexpr std::size_t kCacheSize = 8;
+    /// Reductions kept at most: for each of the four kinds its fine columns and the width drawn
+    /// last, with room for the widths of a printed page.
+    static constexpr std::size_t kCacheSize = 12;
+    /// Charts of more rows than this are reduced once to kFineColumns columns, and every width
+    /// below that is drawn from those columns without reading a row; smaller charts are reduced
+    /// straight from their rows, exactly, at each width.
+    static constexpr std::size_t kDirectRows = 65'536;
+    static constexpr std::size_t kFineColumns = 16'384;
 
     explicit TChartModel(const TQelTable& table) : FTable(table) {}
 
@@ -71,7 +78,9 @@ public:
 
     /// The pixel column of a date when the chart's dates are spread over `columns` columns.
     [[nodiscard]] std::size_t ColumnOfDate(TChartKind kind, TDate date, std::size_t columns) const;
-    /// The chart's rows reduced to `columns` columns by their dates; kept for later calls.
+    /// The chart's rows reduced to `columns` columns by their dates; kept for later calls. A
+    /// chart of more than kDirectRows rows takes a narrower width from its fine columns
+    /// (TDecimation::Coarsen), so it reads its rows once, whatever widths it is drawn at.
     [[nodiscard]] const TDecimation& Decimated(TChartKind kind, std::size_t columns);
     /// The lowest and highest value of every series of the chart over all its rows, taken from
     /// reduced columns already kept when there are any; (0, 0) without rows.
@@ -93,6 +102,9 @@ public:
     [[nodiscard]] std::size_t PassCount() const { return FPasses; }
 
 private:
+    /// Keeps a reduction, dropping the one unused longest when the cache is full.
+    const TDecimation& Keep(TChartKind kind, std::size_t columns, TDecimation data);
+
     struct TCacheEntry
     {
         TChartKind Kind;
@@ -102,7 +114,8 @@ private:
     };
 
     const TQelTable& FTable;
-    std::vector<TCacheEntry> FCache;
+    std::list<TCacheEntry> FCache; // a list: a reduction handed out stays where it is
+
     std::uint64_t FClock = 0;
     std::size_t FPasses = 0;
 };

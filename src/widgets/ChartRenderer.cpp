@@ -139,6 +139,14 @@ TChartLayout TChartRenderer::LayOut(const QRectF& bounds, const TChartStyle& sty
     l.TextHeight = fm.height();
     const std::size_t rows = FModel.RowCount(FKind);
 
+    // The series are reduced to about one column per pixel of the whole chart's width rather
+    // than of the plot's, which the labels' widths decide: the reduction comes first, and the
+    // value range for the labels is read from it, in one pass over the rows.
+    l.Columns = std::clamp<std::size_t>(static_cast<std::size_t>(bounds.width()), 1,
+                                        std::max<std::size_t>(1, style.MaxColumns));
+    if (rows > 0)
+        (void)FModel.Decimated(FKind, l.Columns);
+
     // Values: money charts stand on zero; the rate sits in its own band, so that a quarter of a
     // point shows.
     auto [low, high] = rows > 0 ? FModel.ValueRange(FKind) : std::pair(0.0, 1.0);
@@ -181,8 +189,6 @@ TChartLayout TChartRenderer::LayOut(const QRectF& bounds, const TChartStyle& sty
     const double left = bounds.left() + pad + labelWidth + pad;
     const double right = bounds.right() - std::max(pad, dateWidth / 2);
     l.Plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), top + plotHeight));
-    l.Columns = std::clamp<std::size_t>(static_cast<std::size_t>(l.Plot.width()), 1,
-                                        std::max<std::size_t>(1, style.MaxColumns));
     const int wantedX = std::max(1, static_cast<int>(l.Plot.width() / (dateWidth * 1.3)));
     l.XTicks = DateTicks(l.FirstDay, l.LastDay, wantedX);
     return l;
@@ -305,13 +311,30 @@ void TChartRenderer::DrawSeries(QPainter& painter, const TChartLayout& layout,
                 line << QPointF(xFirst, line.back().y());
             line << QPointF(xFirst, layout.YOf(v.First));
             if (d.FirstRow(c) != d.LastRow(c)) {
+                // Only the extremes that the ends do not reach already: a falling balance
+                // needs two points a column, not four.
                 const double xMid = (xFirst + xLast) / 2;
-                line << QPointF(xMid, layout.YOf(v.Min)) << QPointF(xMid, layout.YOf(v.Max))
-                     << QPointF(xLast, layout.YOf(v.Last));
+                const bool low = v.Min < std::min(v.First, v.Last);
+                const bool high = v.Max > std::max(v.First, v.Last);
+                const QPointF lowPoint(xMid, layout.YOf(v.Min));
+                const QPointF highPoint(xMid, layout.YOf(v.Max));
+                if (v.First >= v.Last) {
+                    if (high)
+                        line << highPoint;
+                    if (low)
+                        line << lowPoint;
+                } else {
+                    if (low)
+                        line << lowPoint;
+                    if (high)
+                        line << highPoint;
+                }
+                line << QPointF(xLast, layout.YOf(v.Last));
             }
         }
+        // Bevel joins: a round join costs trigonometry at each of thousands of points.
         painter.setPen(
-            QPen(SeriesColor(s), 2 * style.Pixel, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPen(SeriesColor(s), 2 * style.Pixel, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
         if (line.size() == 1)
             painter.drawEllipse(line.front(), 2 * style.Pixel, 2 * style.Pixel);
         else

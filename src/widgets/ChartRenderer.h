@@ -44,12 +44,14 @@ struct TChartStyle
 struct TChartLayout
 {
     QRectF Bounds;
-    QRectF Plot;             ///< the area inside the axes
-    std::size_t Columns = 0; ///< pixel columns the series are reduced to across the plot
-    double FirstDay = 0;     ///< day number at the plot's left edge
-    double LastDay = 0;      ///< day number at its right edge
-    double Low = 0;          ///< value at the plot's bottom
-    double High = 1;         ///< value at its top
+    QRectF Plot; ///< the area inside the axes
+    /// Columns the series are reduced to across the plot: the chart's width in pixels, a few
+    /// more than the plot's.
+    std::size_t Columns = 0;
+    double FirstDay = 0; ///< day number at the plot's left edge
+    double LastDay = 0;  ///< day number at its right edge
+    double Low = 0;      ///< value at the plot's bottom
+    double High = 1;     ///< value at its top
     std::vector<double> YTicks;
     std::vector<double> XTicks; ///< day numbers
     double TextHeight = 0;

@@ -225,9 +225,9 @@ private slots:
         // The benchmark holds the real target; this catches a chart that reads every row
         // again on each paint.
         QVERIFY2(first < 2000, qPrintable(QString::number(first)));
+        // One pass over the rows, into fine columns; every later width is drawn from them.
         TChartModel* model = w.tsCharts->Model();
-        QVERIFY(model->PassCount() <= 2);
-        const std::size_t passes = model->PassCount();
+        QCOMPARE(model->PassCount(), std::size_t(1));
         TChartView* chart = w.tsCharts->pbChart;
         QTest::mouseMove(chart, PointOfRow(w, 1'000'000));
         const std::size_t row = *chart->ReadoutRow();
@@ -235,7 +235,12 @@ private slots:
         QTest::keyClick(chart, Qt::Key_Right);
         QCOMPARE(*chart->ReadoutRow(), row + 1);
         chart->repaint();
-        QCOMPARE(model->PassCount(), passes);
+        w.window()->resize(800, 600);
+        QApplication::processEvents();
+        chart->repaint();
+        QCOMPARE(model->PassCount(), std::size_t(1));
+        w.window()->resize(1000, 720);
+        QApplication::processEvents();
         ScreenshotKinds(w, QStringLiteral("ChartsTenThousandYears"));
     }
 

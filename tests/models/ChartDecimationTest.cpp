@@ -109,6 +109,36 @@ TEST(ChartDecimationTest, MatchesBruteForce)
     }
 }
 
+// Coarsening fine columns equals reducing the rows straight to the coarse columns when each row
+// goes where its fine column's centre falls.
+TEST(ChartDecimationTest, CoarsenMatchesBruteForce)
+{
+    const struct
+    {
+        std::size_t Rows, Fine, Coarse;
+    } cases[] = {{100'000, 4096, 900}, {100'000, 4096, 1}, {3'000, 4096, 777},
+                 {10, 64, 63},         {1, 16, 5},         {50'000, 1000, 999}};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-1e3, 1e3);
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << t.Rows << " rows, " << t.Fine << " to " << t.Coarse);
+        std::vector<std::vector<double>> series(2, std::vector<double>(t.Rows));
+        for (auto& s : series)
+            for (double& v : s)
+                v = value(random);
+        const auto values = [&](std::size_t i, std::span<double> out) {
+            out[0] = series[0][i];
+            out[1] = series[1][i];
+        };
+        const auto fineColumn = [&](std::size_t i) { return EvenColumn(i, t.Rows, t.Fine); };
+        const TDecimation fine = Decimate(t.Rows, t.Fine, 2, fineColumn, values);
+        std::vector<std::size_t> coarseOf(t.Rows);
+        for (std::size_t i = 0; i < t.Rows; ++i)
+            coarseOf[i] = std::min(t.Coarse - 1, (2 * fineColumn(i) + 1) * t.Coarse / (2 * t.Fine));
+        EXPECT_EQ(fine.Coarsen(t.Coarse), BruteForce(series, coarseOf, t.Coarse));
+    }
+}
+
 // An even spread uses the first and the last column, and with fewer rows than columns never puts
 // two rows in one column.
 TEST(ChartDecimationTest, EvenColumnSpansAllColumns)

@@ -107,6 +107,39 @@ TEST(ChartModelTest, KeepsReducedColumns)
     EXPECT_EQ(model.PassCount(), 5 + TChartModel::kCacheSize);
 }
 
+// A chart of many rows reads them once, into fine columns, and draws every narrower width from
+// those: each row stays within a column of where its date puts it.
+TEST(ChartModelTest, LongChartsReadTheRowsOnce)
+{
+    // 1,000.00 at 0.001 %, 0.005 a day for 300 years: 109,575 rows.
+    TTableSetup setup = LoanSetup(1000, 0.001L, 0.005L, 300, TInstalFreq::Daily, Ymd(2021, 1, 1),
+                                  Ymd(2021, 1, 2), Ymd(2021, 1, 3), TCompoundFreq::Daily);
+    setup.DurationType = TDurationType::Years;
+    TQelTable table;
+    table.BuildFromSetup(setup);
+    ASSERT_GT(table.Count(), TChartModel::kDirectRows);
+    TChartModel model(table);
+    for (std::size_t width : {900, 901, 640, 2000, 1})
+        for (TChartKind kind : {TChartKind::Balance, TChartKind::Cumulative}) {
+            SCOPED_TRACE(testing::Message() << ChartKindText(kind) << " at " << width);
+            const TDecimation& d = model.Decimated(kind, width);
+            ASSERT_EQ(d.ColumnCount(), width);
+            std::size_t rows = 0;
+            for (std::size_t c = 0; c < width; ++c) {
+                if (d.Empty(c))
+                    continue;
+                rows += d.LastRow(c) - d.FirstRow(c) + 1;
+                for (std::size_t row : {d.FirstRow(c), d.LastRow(c)}) {
+                    const std::size_t exact = model.ColumnOfDate(kind, table.GetDate(row), width);
+                    EXPECT_LE(exact, c + 1) << "row " << row;
+                    EXPECT_GE(exact + 1, c) << "row " << row;
+                }
+            }
+            EXPECT_EQ(rows, table.Count());
+        }
+    EXPECT_EQ(model.PassCount(), 2u); // the fine columns of each kind
+}
+
 // The readout follows the row whose date is nearest; a tie goes to the earlier row.
 TEST(ChartModelTest, NearestRow)
 {
