@@ -39,30 +39,17 @@ TDecimation TDecimation::Coarsen(std::size_t columns) const
     return result;
 }
 
-double TDecimation::Lowest() const
+std::pair<double, double> TDecimation::Range() const
 {
-    double lowest = 0;
-    bool any = false;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
     for (std::size_t c = 0; c < ColumnCount(); ++c)
         if (!Empty(c))
             for (std::size_t s = 0; s < FSeries; ++s) {
-                lowest = any ? std::min(lowest, Values(c, s).Min) : Values(c, s).Min;
-                any = true;
+                lowest = std::min(lowest, Values(c, s).Min);
+                highest = std::max(highest, Values(c, s).Max);
             }
-    return lowest;
-}
-
-double TDecimation::Highest() const
-{
-    double highest = 0;
-    bool any = false;
-    for (std::size_t c = 0; c < ColumnCount(); ++c)
-        if (!Empty(c))
-            for (std::size_t s = 0; s < FSeries; ++s) {
-                highest = any ? std::max(highest, Values(c, s).Max) : Values(c, s).Max;
-                any = true;
-            }
-    return highest;
+    return lowest <= highest ? std::pair(lowest, highest) : std::pair(0.0, 0.0);
 }
 
 std::size_t EvenColumn(std::size_t row, std::size_t rows, std::size_t columns)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 /// What the rows falling in one pixel column show of one series: the lowest and highest value
@@ -76,9 +77,8 @@ public:
     /// reduced once; a row lands at most half a fine column from where a pass over the rows
     /// would put it.
     [[nodiscard]] TDecimation Coarsen(std::size_t columns) const;
-    /// The lowest and highest value of every series over all columns; (0, 0) with no rows.
-    [[nodiscard]] double Lowest() const;
-    [[nodiscard]] double Highest() const;
+    /// The lowest and the highest value of every series over all columns; (0, 0) with no rows.
+    [[nodiscard]] std::pair<double, double> Range() const;
 
     bool operator==(const TDecimation&) const = default;
 

@@ -180,7 +180,7 @@ std::pair<double, double> TChartModel::ValueRange(TChartKind kind)
         if (entry.Kind == kind && (!narrowest || entry.Columns < narrowest->Columns))
             narrowest = &entry;
     const TDecimation& data = narrowest ? narrowest->Data : Decimated(kind, 1);
-    return {data.Lowest(), data.Highest()};
+    return data.Range();
 }
 
 std::size_t TChartModel::NearestRow(TChartKind kind, TDate date) const

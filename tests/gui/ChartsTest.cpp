@@ -49,22 +49,30 @@ void ScreenshotKinds(TfmTable& w, const QString& prefix)
     w.tsCharts->cbChartKind->setCurrentIndex(0);
 }
 
+/// A loan from 1 January 2026 over whole years, compounded at its instalment frequency, its
+/// factor derived as the setup dialog derives it.
+TTableSetup Loan(long double pv, long double rate, long double instalment, TInstalFreq freq,
+                 TCompoundFreq compound, long double years)
+{
+    TTableSetup setup = SmallSetup();
+    setup.PV = MoneyFromUnits(pv);
+    setup.NominalRate = rate;
+    setup.InstalAmt = MoneyFromUnits(instalment);
+    setup.InstalFreq = freq;
+    setup.CompoundFreq = compound;
+    setup.DurationType = TDurationType::Years;
+    setup.Duration = years;
+    setup.StartDate = EncodeDate(2026, 1, 1);
+    setup.FirstDueDate = NextDueDate(freq, 1, setup.StartDate);
+    setup.SecondDueDate = NextDueDate(freq, 1, setup.FirstDueDate);
+    DeriveSetupRates(setup);
+    return setup;
+}
+
 /// 200,000.00 at 6 % over 30 years, 1,199.10 a month from 1 February 2026: 361 rows.
 TTableSetup Mortgage()
 {
-    TTableSetup setup = SmallSetup();
-    setup.PV = MoneyFromUnits(200'000);
-    setup.NominalRate = 6;
-    setup.InstalAmt = MoneyFromUnits(1199.10L);
-    setup.InstalFreq = TInstalFreq::Monthly;
-    setup.CompoundFreq = TCompoundFreq::Monthly;
-    setup.DurationType = TDurationType::Years;
-    setup.Duration = 30;
-    setup.StartDate = EncodeDate(2026, 1, 1);
-    setup.FirstDueDate = EncodeDate(2026, 2, 1);
-    setup.SecondDueDate = EncodeDate(2026, 3, 1);
-    DeriveSetupRates(setup);
-    return setup;
+    return Loan(200'000, 6, 1199.10L, TInstalFreq::Monthly, TCompoundFreq::Monthly, 30);
 }
 
 /// Opens a table window on a new table built from `setup`.
@@ -79,19 +87,7 @@ TfmTable& OpenTable(TMainWithTable& main, const TTableSetup& setup)
 /// day, so that the balance stays positive for the whole term.
 TTableSetup TenThousandYearsDaily()
 {
-    TTableSetup setup = SmallSetup();
-    setup.PV = MoneyFromUnits(100'000);
-    setup.NominalRate = 0.0005L;
-    setup.InstalAmt = MoneyFromUnits(0.02L);
-    setup.InstalFreq = TInstalFreq::Daily;
-    setup.CompoundFreq = TCompoundFreq::Daily;
-    setup.DurationType = TDurationType::Years;
-    setup.Duration = 10000;
-    setup.StartDate = EncodeDate(2026, 1, 1);
-    setup.FirstDueDate = NextDueDate(TInstalFreq::Daily, 1, setup.StartDate);
-    setup.SecondDueDate = NextDueDate(TInstalFreq::Daily, 1, setup.FirstDueDate);
-    DeriveSetupRates(setup);
-    return setup;
+    return Loan(100'000, 0.0005L, 0.02L, TInstalFreq::Daily, TCompoundFreq::Daily, 10000);
 }
 
 } // namespace
@@ -114,7 +110,7 @@ private slots:
         QCOMPARE(w.PageControl->tabText(5), QStringLiteral("&Charts"));
         ShowCharts(w);
         QCOMPARE(QApplication::focusWidget(), w.tsCharts->cbChartKind);
-        QCOMPARE(w.tsCharts->cbChartKind->accessibleName(), QStringLiteral("Chart"));
+        QCOMPARE(w.tsCharts->cbChartKind->accessibleName(), QStringLiteral("Chart kind"));
         QCOMPARE(w.tsCharts->cbChartKind->count(), 4);
 
         // What a screen reader says of the chart: its summary, in the program's formats.

@@ -104,8 +104,8 @@ TEST(ChartDecimationTest, MatchesBruteForce)
                 counted += fast.LastRow(c) - fast.FirstRow(c) + 1;
         EXPECT_EQ(counted, t.Rows);
         const auto [low, high] = std::minmax_element(series[0].begin(), series[0].end());
-        EXPECT_LE(fast.Lowest(), *low);
-        EXPECT_GE(fast.Highest(), *high);
+        EXPECT_LE(fast.Range().first, *low);
+        EXPECT_GE(fast.Range().second, *high);
     }
 }
 
