@@ -180,14 +180,19 @@ TChartPage::TChartPage(TnvrzListView* schedule, QWidget* parent)
     : QWidget(parent), FSchedule(schedule)
 {
     setObjectName(QStringLiteral("tsCharts"));
-    auto* kindLabel = new QLabel(QStringLiteral("C&hart:"), this);
+    // Alt+H stays with the main window's Help menu.
+    auto* kindLabel = new QLabel(QStringLiteral("Chart &kind:"), this);
     cbChartKind = new QComboBox(this);
     cbChartKind->setObjectName(QStringLiteral("cbChartKind"));
-    cbChartKind->setAccessibleName(QStringLiteral("Chart"));
+    cbChartKind->setAccessibleName(QStringLiteral("Chart kind"));
+    cbChartKind->setWhatsThis(QStringLiteral("The chart to show."));
     for (TChartKind kind : kChartKinds)
         cbChartKind->addItem(Q(ChartKindText(kind)));
     kindLabel->setBuddy(cbChartKind);
     pbChart = new TChartView(this);
+    pbChart->setWhatsThis(
+        QStringLiteral("The chart of the table. Point at it, or press Left and Right, to read a "
+                       "row; click, or press Enter, to select that row in the schedule."));
     laReadout = new QLabel(this);
     laReadout->setObjectName(QStringLiteral("laReadout"));
     laReadout->setAccessibleName(QStringLiteral("Readout"));
