@@ -79,6 +79,7 @@ TChartStyle TChartView::Style() const
 {
     TChartStyle style;
     style.Font = font();
+    style.Text = palette().color(QPalette::WindowText);
     style.Device = const_cast<TChartView*>(this);
     return style;
 }

@@ -191,6 +191,11 @@ TChartLayout TChartRenderer::LayOut(const QRectF& bounds, const TChartStyle& sty
     l.Plot = QRectF(QPointF(left, top), QPointF(std::max(left + 1, right), top + plotHeight));
     const int wantedX = std::max(1, static_cast<int>(l.Plot.width() / (dateWidth * 1.3)));
     l.XTicks = DateTicks(l.FirstDay, l.LastDay, wantedX);
+    // A chart without rows (the bars of a table of only its start row) has no scale to show.
+    if (rows == 0) {
+        l.XTicks.clear();
+        l.YTicks.clear();
+    }
     return l;
 }
 
@@ -350,7 +355,7 @@ void TChartRenderer::DrawAxes(QPainter& painter, const TChartLayout& layout,
     painter.setPen(QPen(kAxis, px));
     painter.drawLine(layout.Plot.bottomLeft(), layout.Plot.bottomRight());
     painter.drawLine(layout.Plot.bottomLeft(), layout.Plot.topLeft());
-    painter.setPen(Qt::black);
+    painter.setPen(style.Text);
     const double h = layout.TextHeight;
     for (double v : layout.YTicks) {
         const double y = layout.YOf(v);
@@ -385,7 +390,7 @@ void TChartRenderer::DrawLegend(QPainter& painter, const TChartLayout& layout,
     const QFontMetricsF fm = Metrics(style);
     double x = layout.Plot.left();
     const double y = layout.Bounds.top() + pad;
-    painter.setPen(Qt::black);
+    painter.setPen(style.Text);
     if (title) {
         QFont bold = style.Font;
         bold.setBold(true);

@@ -31,6 +31,8 @@ struct TChartMarks
 struct TChartStyle
 {
     QFont Font;
+    /// The colour of labels and legend: the window's text colour on screen, black on paper.
+    QColor Text = Qt::black;
     /// The device the chart is drawn on, for measuring text (nullptr: the screen).
     QPaintDevice* Device = nullptr;
     double Pixel = 1;

@@ -240,6 +240,36 @@ private slots:
         ScreenshotKinds(w, QStringLiteral("ChartsTenThousandYears"));
     }
 
+    // A table of only its start row: a one-point chart and an empty bar chart that says so, and
+    // a readout that stays on the one row.
+    void startRowOnly()
+    {
+        TQelTable table;
+        TInstalmentRec start;
+        start.Date = EncodeDate(2026, 1, 1);
+        start.Balance = MoneyFromUnits(500);
+        start.NominalRate = 5;
+        table.AppendRecord(start);
+        TChartModel model(table);
+        TChartView view;
+        view.resize(600, 360);
+        view.SetModel(&model);
+        for (TChartKind kind : kChartKinds) {
+            view.SetKind(kind);
+            QImage image(view.size(), QImage::Format_ARGB32);
+            view.render(&image);
+            QTest::keyClick(&view, Qt::Key_Right);
+            if (kind == TChartKind::Instalments)
+                QVERIFY(!view.ReadoutRow());
+            else
+                QCOMPARE(view.ReadoutRow(), std::optional<std::size_t>(0));
+            const QString file =
+                ScreenshotFile(QStringLiteral("ChartsStartRowOnly%1").arg(int(kind)));
+            if (!file.isEmpty())
+                image.save(file);
+        }
+    }
+
     void printedCharts()
     {
         TGuiFixture fx;
