@@ -254,6 +254,8 @@ void TChartPage::cbChartKindChange()
 
 void TChartPage::ScheduleSelectionChange()
 {
+    if (!FSchedule)
+        return;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (const QItemSelectionRange& range : FSchedule->selectionModel()->selection())
         ranges.emplace_back(std::size_t(range.top()), std::size_t(range.bottom()));
@@ -284,6 +286,8 @@ void TChartPage::ShowReadout()
 
 void TChartPage::SelectRow(std::size_t row)
 {
+    if (!FSchedule)
+        return;
     QAbstractItemModel* model = FSchedule->model();
     if (int(row) >= model->rowCount())
         return;

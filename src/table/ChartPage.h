@@ -3,6 +3,7 @@
 #include "models/ChartModel.h"
 #include "widgets/ChartRenderer.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstddef>
@@ -102,6 +103,7 @@ private:
     void ShowSummary();
     void SelectRow(std::size_t row);
 
-    TnvrzListView* FSchedule;
+    /// The window's schedule list, which may go before the page when the window is torn down.
+    QPointer<TnvrzListView> FSchedule;
     std::unique_ptr<TChartModel> FModel;
 };
