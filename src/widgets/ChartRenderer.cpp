@@ -158,6 +158,11 @@ TChartLayout TChartRenderer::LayOut(const QRectF& bounds, const TChartStyle& sty
         const double room = std::max(1.0, std::abs(high) * 0.1);
         low = ChartShowsRate(FKind) ? low - room : std::min(low, 0.0);
         high += room;
+    } else if (ChartShowsRate(FKind)) {
+        // A little room above and below, so that no level runs along the plot's edge.
+        const double room = (high - low) * 0.05;
+        low -= room;
+        high += room;
     }
     const double legend = l.TextHeight * 2 + pad;
     const double top = bounds.top() + pad + legend;

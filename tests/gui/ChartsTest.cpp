@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 #include "engine/TableClass.h"
+#include "models/NewIntRateModel.h"
 #include "print/MainReport.h"
 #include "print/ReportForm.h"
 #include "table/ChartPage.h"
@@ -203,6 +204,23 @@ private slots:
         QCOMPARE(w.tsCharts->pbChart->ReadoutRow(), std::optional<std::size_t>(before - 2));
         w.tsCharts->pbChart->repaint();
         QVERIFY(model->PassCount() > passes);
+
+        // Two rate changes: the rate chart steps down twice, and says so.
+        for (const auto& [date, rate] : {std::pair(EncodeDate(2031, 6, 15), 5.25L),
+                                         std::pair(EncodeDate(2040, 3, 10), 4.5L)}) {
+            TNewIntRateModel change;
+            change.Preset(table, -1, date);
+            change.SetRate(rate);
+            change.SetDate(date);
+            w.Document().NewIntRate(change);
+        }
+        w.tsCharts->cbChartKind->setCurrentIndex(3);
+        const QString summary = w.tsCharts->pbChart->accessibleDescription();
+        QVERIFY2(summary.startsWith(QStringLiteral("Nominal rate from 6.000% on 1/1/2026 to "
+                                                   "4.500% on ")) &&
+                     summary.endsWith(QStringLiteral(", 2 changes")),
+                 qPrintable(summary));
+        Screenshot(&w, QStringLiteral("ChartsRateSteps"));
     }
 
     void tenThousandYearsDaily()
