@@ -22,6 +22,14 @@ TARGETS = {
     "BM_UndoEarlyEditDaily": ("time", 300 * MS, "<= 0.3 s"),
     "BM_Batch10000Monthly/0/2": ("time", 300 * MS, "<= 0.3 s"),
     "BM_Batch10000Monthly/1/2": ("time", 3, "<= 3 s"),
+    "BM_ChartFirstDrawDaily/0": ("time", 100 * MS, "<= 0.1 s"),
+    "BM_ChartFirstDrawDaily/1": ("time", 100 * MS, "<= 0.1 s"),
+    "BM_ChartFirstDrawDaily/2": ("time", 100 * MS, "<= 0.1 s"),
+    "BM_ChartFirstDrawDaily/3": ("time", 100 * MS, "<= 0.1 s"),
+    "BM_ChartResizeDaily/0": ("time", 50 * MS, "< 50 ms"),
+    "BM_ChartResizeDaily/1": ("time", 50 * MS, "< 50 ms"),
+    "BM_ChartResizeDaily/2": ("time", 50 * MS, "< 50 ms"),
+    "BM_ChartResizeDaily/3": ("time", 50 * MS, "< 50 ms"),
 }
 
 SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}

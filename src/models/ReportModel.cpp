@@ -18,7 +18,7 @@ bool TReportModel::AnyPeriod() const
 
 bool TReportModel::NothingToPrint() const
 {
-    return !TitlePage && !Summary && !PrintsAccumulations() && !PrintsSchedule();
+    return !TitlePage && !Summary && !PrintsAccumulations() && !PrintsSchedule() && !Charts;
 }
 
 void TReportModel::SetCumulSettings(const TCumulSettings& settings)
@@ -57,6 +57,7 @@ TReportRequest TReportModel::Request(const TQelTable& table,
     request.CumulSettings = CumulSettings();
     request.Schedule = PrintsSchedule();
     request.Extended = Extended;
+    request.Charts = Charts;
     if (PrintFileName)
         request.FooterFileName = fileName;
     return request;
@@ -64,8 +65,8 @@ TReportRequest TReportModel::Request(const TQelTable& table,
 
 bool* TReportModel::Choice(const std::string& key)
 {
-    bool* const choices[] = {&TitlePage,     &Summary,       &AmortSched,  &Extended,
-                             &Accumulations, &PrintFileName, &PrintInColor};
+    bool* const choices[] = {&TitlePage,     &Summary,       &AmortSched,   &Extended,
+                             &Accumulations, &PrintFileName, &PrintInColor, &Charts};
     for (std::size_t i = 0; i < kDefaultKeys.size(); ++i)
         if (key == kDefaultKeys[i])
             return choices[i];
@@ -74,8 +75,8 @@ bool* TReportModel::Choice(const std::string& key)
 
 std::map<std::string, bool> TReportModel::SavedValues() const
 {
-    const bool choices[] = {TitlePage,     Summary,       AmortSched,  Extended,
-                            Accumulations, PrintFileName, PrintInColor};
+    const bool choices[] = {TitlePage,     Summary,       AmortSched,   Extended,
+                            Accumulations, PrintFileName, PrintInColor, Charts};
     std::map<std::string, bool> values;
     for (std::size_t i = 0; i < kDefaultKeys.size(); ++i)
         values[kDefaultKeys[i]] = choices[i];

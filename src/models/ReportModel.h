@@ -18,9 +18,9 @@ public:
     /// The message of an empty selection.
     static constexpr const char* kNothingToPrint = "Nothing to print!";
     /// The saved default's value names, in the order of SavedValues.
-    static constexpr std::array<const char*, 7> kDefaultKeys = {
-        "TitlePage",     "Summary",       "AmortSched",  "Extended",
-        "Accumulations", "PrintFileName", "PrintInColor"};
+    static constexpr std::array<const char*, 8> kDefaultKeys = {
+        "TitlePage",     "Summary",       "AmortSched",   "Extended",
+        "Accumulations", "PrintFileName", "PrintInColor", "Charts"};
 
     // The selection, with the dialog's initial states.
     bool TitlePage = true;
@@ -31,6 +31,8 @@ public:
     bool PrintFileName = true;
     /// Only saved and restored; it changes nothing in the report.
     bool PrintInColor = true;
+    /// The charts of the whole table; off unless chosen, as the report was before it had them.
+    bool Charts = false;
     int FyMonth = 0; ///< first month of the fiscal year, 0 = January
     /// Month, Quarter, Half-year, Year, Final.
     std::array<bool, 5> Periods = {false, false, false, true, true};

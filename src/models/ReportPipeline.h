@@ -26,6 +26,8 @@ struct TReportRequest
     bool Accumulations = false;
     bool Schedule = false;
     bool Extended = false; ///< the extended schedule instead of the simple one
+    /// The four charts of the whole table, two to a page, after everything else.
+    bool Charts = false;
     TCumulSettings CumulSettings;
     /// Lender, Borrower, Printable Notes and Disclaimer, for the title page.
     std::array<std::string, 4> Notes;

@@ -4,6 +4,7 @@
 #include "engine/Utilities.h"
 #include "print/RbPreviewForm.h"
 #include "widgets/AppPrompter.h"
+#include "widgets/ChartRenderer.h"
 #include "widgets/DateEdit.h"
 #include "widgets/QtText.h"
 
@@ -17,6 +18,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -54,7 +56,8 @@ enum TRunKind
     rkCumulHeader,
     rkCumulRows,
     rkScheduleRows,
-    rkEndOfReport
+    rkEndOfReport,
+    rkChart
 };
 
 struct TColumn
@@ -257,6 +260,8 @@ TrbMainReport::TrbMainReport(TReportRequest request) : FRequest(std::move(reques
                                                   FRequest.CumulSettings);
         FCumul->Open();
     }
+    if (FRequest.Charts)
+        FCharts = std::make_unique<TChartModel>(table);
     if (FRequest.Summary) {
         FRates = std::make_unique<TInterestRatePipeline>(table);
         FRates->Open();
@@ -326,10 +331,24 @@ void TrbMainReport::BuildSections()
                     start = i;
                 }
         }
-        if (!FRequest.Schedule)
+        if (!FRequest.Schedule && !FRequest.Charts)
             run({rkEndOfReport, 1, kEndOfReport, 1, 0, 12});
         summary.BodyHeight = kPaperLong - 2 * kMargin - kFooter;
         add(std::move(summary), std::move(data));
+    }
+    if (FRequest.Charts) {
+        // Between the summary and the schedule, so the loan is seen before its rows are read.
+        // Each chart takes half a page; the room for the closing line is kept on both halves so
+        // that the two charts of a page are the same size.
+        TReportSection charts;
+        charts.Kind = skCharts;
+        charts.BodyHeight = kPaperLong - 2 * kMargin - kFooter;
+        const double body = charts.BodyHeight - SectionHeaderHeight(skCharts);
+        const double half = std::floor((body - kEndOfReport - 6) / 2);
+        charts.Runs.push_back({rkChart, kChartKinds.size(), half, 1, 0, 0});
+        if (!FRequest.Schedule)
+            charts.Runs.push_back({rkEndOfReport, 1, kEndOfReport, 1, 0, 6});
+        add(std::move(charts), {0, 0});
     }
     if (FRequest.Schedule) {
         TReportSection schedule;
@@ -343,21 +362,24 @@ void TrbMainReport::BuildSections()
         add(std::move(schedule), {FRequest.First, 0});
     }
     // Page headers take their height off the body.
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        sections[i].BodyHeight -= [&] {
-            switch (sections[i].Kind) {
-            case skSummary:
-                return kDateLine + kDescLine * double(FShortDescLines.size()) + 8;
-            case skSimpleSchedule:
-            case skExtendedSchedule:
-                return kDateLine + kDescLine * double(FShortDescLines.size()) + 14 + 12 + 6 +
-                       2 * kHeadingLine + 4;
-            default:
-                return 0.0;
-            }
-        }();
-    }
+    for (TReportSection& section : sections)
+        section.BodyHeight -= SectionHeaderHeight(section.Kind);
     FPages = std::make_unique<TReportPaginator>(std::move(sections));
+}
+
+double TrbMainReport::SectionHeaderHeight(int kind) const
+{
+    switch (kind) {
+    case skSummary:
+    case skCharts:
+        return kDateLine + kDescLine * double(FShortDescLines.size()) + 8;
+    case skSimpleSchedule:
+    case skExtendedSchedule:
+        return kDateLine + kDescLine * double(FShortDescLines.size()) + 14 + 12 + 6 +
+               2 * kHeadingLine + 4;
+    default:
+        return 0.0;
+    }
 }
 
 double TrbMainReport::HeaderHeight(std::size_t section) const
@@ -398,7 +420,7 @@ void TrbMainReport::DrawHeader(TPainterContext& c, const TReportSection& section
         c.Text(kMargin, y, width, kDescLine, line.Text, kCentre, 12, true);
         y += kDescLine;
     }
-    if (section.Kind == skSummary)
+    if (section.Kind == skSummary || section.Kind == skCharts)
         return;
     c.Text(kMargin, y, width, 14, QStringLiteral("AMORTIZATION SCHEDULE"), kCentre, 10, true);
     y += 14;
@@ -566,6 +588,20 @@ void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
     case rkEndOfReport:
         c.Text(kMargin, top, width, run.Height, QStringLiteral("E n d   o f   R e p o r t"),
                kCentre, 10, true);
+        return;
+    case rkChart:
+        for (std::size_t j = 0; j < placement.Count; ++j) {
+            TChartStyle style;
+            style.Font = c.Font(8, false);
+            style.Device = c.Painter.device();
+            style.Pixel = 0.75 * c.Scale; // a screen pixel is 3/4 of a point
+            style.MaxColumns = 2000;
+            TChartMarks marks;
+            marks.Title = true;
+            const QRectF box = c.Rect(kMargin, bandTop(j), width, run.Height - 6);
+            TChartRenderer(*FCharts, kChartKinds[placement.First + j])
+                .Draw(c.Painter, box, style, marks);
+        }
         return;
     default:
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/ChartModel.h"
 #include "models/ReportPaginator.h"
 #include "models/ReportPipeline.h"
 
@@ -31,9 +32,9 @@ struct TTextLine
 };
 
 /// The printed report of one table: the title page, the summary with the rate history and the
-/// accumulations, and the simple or extended schedule, each section starting on a new page,
-/// pages numbered through all sections. Letter paper, 12.7 mm margins; the extended schedule in
-/// landscape. Pages are laid out by arithmetic when the report is made and drawn one at a time,
+/// accumulations, the charts, and the simple or extended schedule, each section starting on a new
+/// page, pages numbered through all sections. Letter paper, 12.7 mm margins; the extended schedule
+/// in landscape. Pages are laid out by arithmetic when the report is made and drawn one at a time,
 /// so a schedule of millions of rows is ready at once.
 class TrbMainReport
 {
@@ -44,7 +45,8 @@ public:
         skTitle,
         skSummary,
         skSimpleSchedule,
-        skExtendedSchedule
+        skExtendedSchedule,
+        skCharts
     };
 
     /// Opens the pipelines the chosen sections need and lays the pages out. The table must
@@ -85,6 +87,8 @@ private:
 
     void BuildSections();
     [[nodiscard]] double HeaderHeight(std::size_t section) const;
+    /// Height of the page header of a section of kind `kind`, points.
+    [[nodiscard]] double SectionHeaderHeight(int kind) const;
     void DrawHeader(TPainterContext& c, const TReportSection& section) const;
     void DrawFooter(TPainterContext& c, std::size_t page, double pageHeight) const;
     void DrawRun(TPainterContext& c, const TReportSection& section, std::size_t sectionIndex,
@@ -94,6 +98,8 @@ private:
     std::unique_ptr<TAmortSchedPipeline> FAmort;
     std::unique_ptr<TCumulPipeline> FCumul;
     std::unique_ptr<TInterestRatePipeline> FRates;
+    /// The charts' model; its reduced columns are kept between pages drawn.
+    std::unique_ptr<TChartModel> FCharts;
     std::unique_ptr<TReportPaginator> FPages;
     /// Per section and run, the first data record the run shows.
     std::vector<std::vector<std::size_t>> FRunData;

@@ -126,6 +126,10 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
     laPeriods->setBuddy(clPeriods);
     // A list reads only its own name to a screen reader, never its label's.
     clPeriods->setAccessibleName(QStringLiteral("Periods"));
+    ckCharts = check("ckCharts", "Charts",
+                     "Prints the charts of the whole table: balance, interest and principal to "
+                     "date, each installment, and the nominal rate, two to a page.");
+    ckCharts->setChecked(TReportModel().Charts);
     ckPrintInColor = check("ckPrintInColor", "Print in color", "");
     ckPrintInColor->setVisible(false);
     FFromDates = new TRowDateListModel(this);
@@ -182,6 +186,7 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
     sectionsLayout->addWidget(cbFyMonth, 5, 2);
     sectionsLayout->addWidget(laPeriods, 6, 1, Qt::AlignTop);
     sectionsLayout->addWidget(clPeriods, 6, 2);
+    sectionsLayout->addWidget(ckCharts, 7, 0, 1, 3);
 
     auto* range = new QGroupBox(this);
     auto* rangeLayout = new QGridLayout(range);
@@ -276,6 +281,7 @@ TReportModel TfmReport::Selection() const
     model.Accumulations = ckAccumulations->isChecked();
     model.PrintFileName = ckPrintFileName->isChecked();
     model.PrintInColor = ckPrintInColor->isChecked();
+    model.Charts = ckCharts->isChecked();
     model.FyMonth = std::max(0, cbFyMonth->currentIndex());
     for (int i = 0; i < 5; ++i)
         model.Periods[std::size_t(i)] = clPeriods->item(i)->checkState() == Qt::Checked;
@@ -294,6 +300,7 @@ void TfmReport::ShowChoices(const TReportModel& model)
     ckAccumulations->setChecked(model.Accumulations);
     ckPrintFileName->setChecked(model.PrintFileName);
     ckPrintInColor->setChecked(model.PrintInColor);
+    ckCharts->setChecked(model.Charts);
 }
 
 void TfmReport::ckAmortSchedClick()

@@ -50,6 +50,7 @@ public:
     QRadioButton* rbSimpleAmortSched = nullptr;
     QRadioButton* rbExtendedAmortSched = nullptr;
     QCheckBox* ckAccumulations = nullptr;
+    QCheckBox* ckCharts = nullptr;
     QLabel* laFyMonth = nullptr;
     QComboBox* cbFyMonth = nullptr;
     QLabel* laPeriods = nullptr;

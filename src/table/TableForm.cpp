@@ -7,6 +7,7 @@
 #include "models/TableSummary.h"
 #include "persistence/Cp1252.h"
 #include "table/BalanceForm.h"
+#include "table/ChartPage.h"
 #include "table/ModifyInstalmentForm.h"
 #include "table/NewInstalmentForm.h"
 #include "table/NewIntRateForm.h"
@@ -123,6 +124,8 @@ TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
     BuildCumulativesPage();
     BuildIntRatesPage();
     BuildNotesPage();
+    tsCharts = new TChartPage(lvInstalments, PageControl);
+    PageControl->addTab(tsCharts, QStringLiteral("&Charts"));
     PageControl->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
 
     RzStatusBar1 = new QStatusBar(this);
@@ -629,6 +632,7 @@ void TfmTable::SetDocument(std::unique_ptr<TTableDocument> document)
     RefreshIntRates();
     RefreshSchedule(0);
     RefreshCumulatives();
+    tsCharts->SetTable(table);
     FSummaryStale = true;
     if (PageControl->currentWidget() == tsSummary)
         RefreshSummary();
@@ -654,6 +658,8 @@ void TfmTable::DocumentChanged(const TDocumentChange& change)
         ShowLayouts();
     if (change.CumulSettings)
         ShowCumulSettings();
+    if (change.FirstRow != TDocumentChange::kNoRows || change.Table)
+        tsCharts->TableChanged();
     QWidget* page = PageControl->currentWidget();
     if (page == tsSummary && FSummaryStale)
         RefreshSummary();
@@ -972,6 +978,8 @@ void TfmTable::PageControlChange()
         cbStartMonth->setFocus();
     } else if (page == tsNotes) {
         Memos[0]->setFocus();
+    } else if (page == tsCharts) {
+        tsCharts->cbChartKind->setFocus();
     }
 }
 

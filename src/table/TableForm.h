@@ -25,6 +25,7 @@ class QMenu;
 class QMdiSubWindow;
 class QStatusBar;
 class QTabWidget;
+class TChartPage;
 class TCumulListModel;
 class TEditDialog;
 class TIntRatesListModel;
@@ -148,6 +149,8 @@ public:
     QWidget* tsCumulatives = nullptr;
     QWidget* tsIntRates = nullptr;
     QWidget* tsNotes = nullptr;
+    /// The charts of the table, the page after the notes.
+    TChartPage* tsCharts = nullptr;
     QGroupBox* gbSummary = nullptr;
     QLineEdit* edShortDesc = nullptr;
     TnvrzListView* lvInstalments = nullptr;

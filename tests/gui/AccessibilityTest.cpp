@@ -303,7 +303,7 @@ private slots:
         TGuiFixture fx;
         TMainWithTable main(fx.Prompts);
         QVERIFY(main.Window);
-        QCOMPARE(main.Window->PageControl->count(), 5);
+        QCOMPARE(main.Window->PageControl->count(), 6); // the five pages and the charts
         Audit(&main.Form, found);
         EXPECT_NO_GAPS(found);
     }

@@ -12,6 +12,7 @@ TEST(ReportModel, NothingToPrint)
         bool Title, Summary, Accumulations, AnyPeriod, Schedule;
         int From, To;
         bool Nothing;
+        bool Charts = false;
     };
     const std::vector<Case> cases = {
         {"all four unchecked", false, false, false, true, false, 0, 5, true},
@@ -21,6 +22,8 @@ TEST(ReportModel, NothingToPrint)
         {"summary alone", false, true, false, false, false, 0, 5, false},
         {"accumulations with a period", false, false, true, true, false, 5, 4, false},
         {"schedule of one row", false, false, false, false, true, 3, 3, false},
+        // The charts show the whole table, whatever the range.
+        {"charts alone", false, false, false, false, false, 5, 4, false, true},
     };
     for (const Case& c : cases) {
         TReportModel model;
@@ -31,6 +34,7 @@ TEST(ReportModel, NothingToPrint)
         model.AmortSched = c.Schedule;
         model.From = c.From;
         model.To = c.To;
+        model.Charts = c.Charts;
         EXPECT_EQ(model.NothingToPrint(), c.Nothing) << c.Name;
     }
 }
@@ -71,6 +75,9 @@ TEST(ReportModel, RequestCarriesWhatPrints)
     EXPECT_EQ(all.Notes, notes);
     EXPECT_EQ(all.FooterFileName, "/tmp/loan.qel");
     EXPECT_EQ(all.Last, table.Count() - 1);
+    EXPECT_FALSE(all.Charts); // off unless chosen
+    model.Charts = true;
+    EXPECT_TRUE(model.Request(table, notes, "").Charts);
 
     // A reversed range drops the schedule; no period drops the accumulations; the footer
     // name only when asked for.
@@ -93,6 +100,7 @@ TEST(ReportModel, SavedDefaultAndCaption)
     changed.TitlePage = false;
     changed.Extended = true;
     changed.PrintInColor = false;
+    changed.Charts = true;
     changed.FyMonth = 4;
     const auto values = changed.SavedValues();
     ASSERT_EQ(values.size(), TReportModel::kDefaultKeys.size());
@@ -105,6 +113,7 @@ TEST(ReportModel, SavedDefaultAndCaption)
     EXPECT_FALSE(restored.TitlePage);
     EXPECT_TRUE(restored.Extended);
     EXPECT_FALSE(restored.PrintInColor);
+    EXPECT_TRUE(restored.Charts);
     EXPECT_EQ(restored.FyMonth, 0); // not part of the default
     // Names it does not know and names it lacks leave the states alone.
     TReportModel partial;
