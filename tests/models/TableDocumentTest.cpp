@@ -215,7 +215,7 @@ TEST(TableDocumentTest, EveryCommandIsUndoneAndRedone)
         const TQelDocument before = doc.Document();
         std::vector<TDocumentChange> changes;
         doc.AddListener(
-            {[&](const TDocumentChange& ch) { changes.push_back(ch); }, {}, {}, {}, {}});
+            {[&](const TDocumentChange& ch) { changes.push_back(ch); }, {}, {}, {}, {}, {}});
         c.Run(doc);
         ASSERT_TRUE(doc.CanUndo()) << c.Name;
         EXPECT_EQ(doc.UndoName(), c.UndoName) << c.Name;
@@ -377,6 +377,7 @@ TEST(TableDocumentTest, RaisingCommandLeavesTheDocumentAsItWas)
                      [&](bool) { ++changes; },
                      [&] { ++changes; },
                      {},
+                     {},
                      {}});
     const TQelDocument copy = doc.Document();
     TNewInstalmentModel m;
@@ -533,7 +534,7 @@ TEST(TableDocumentTest, SaveDecisions)
         doc.SetNote(4, "edited");
         std::vector<std::string> savedAs;
         doc.AddListener(
-            {{}, {}, {}, {}, [&](const std::string& name) { savedAs.push_back(name); }});
+            {{}, {}, {}, {}, [&](const std::string& name) { savedAs.push_back(name); }, {}});
         EXPECT_EQ(doc.Save(), c.Saved) << c.Name;
         EXPECT_EQ(doc.Modified(), !c.Saved) << c.Name;
         if (c.WrittenAs.empty()) {
