@@ -79,8 +79,9 @@ TComparisonTexts ComparisonTexts(const TLoanComparison& c, TBaselineSource sourc
     const std::optional<std::int64_t> days = c.LastDateDifference();
     std::string dateDifference;
     if (days)
-        dateDifference = *days == 0 ? "0" : SpanText(*c.Before.LastDate, *c.Now.LastDate) +
-                                                 (*days < 0 ? " sooner" : " later");
+        dateDifference = *days == 0 ? "0"
+                                    : SpanText(*c.Before.LastDate, *c.Now.LastDate) +
+                                          (*days < 0 ? " sooner" : " later");
     t.Lines = {{
         {"Total interest", MoneyText(c.Before.TotalInterest), MoneyText(c.Now.TotalInterest),
          SignedMoney(c.InterestDifference())},

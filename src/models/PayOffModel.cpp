@@ -88,7 +88,7 @@ std::string RecastQuestion(const TQelTable& table, std::size_t row,
     const bool one = rows.size() == 1;
     return std::string(one ? "This installment after row " : "These installments after row ") +
            std::to_string(row) + (one ? " has an amount" : " have amounts") + " of " +
-           (one ? "its" : "their") + " own: " + names +
-           ". Recasting gives " + (one ? "it" : "each of them") +
-           " the new level amount.\n\nRecast from row " + std::to_string(row) + "?";
+           (one ? "its" : "their") + " own: " + names + ". Recasting gives " +
+           (one ? "it" : "each of them") + " the new level amount.\n\nRecast from row " +
+           std::to_string(row) + "?";
 }

@@ -7,6 +7,7 @@
 #include "models/TableSummary.h"
 #include "persistence/Cp1252.h"
 #include "table/BalanceForm.h"
+#include "table/BaselinePane.h"
 #include "table/ModifyInstalmentForm.h"
 #include "table/NewInstalmentForm.h"
 #include "table/NewIntRateForm.h"
@@ -141,6 +142,7 @@ TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
     gsPassword->setAccessibleName(QStringLiteral("Password protected"));
     gsPassword->setVisible(false);
     RzStatusBar1->addWidget(spFileName, 1);
+    RzStatusBar1->addPermanentWidget(BaselinePane->StatusLabel());
     RzStatusBar1->addPermanentWidget(spFileStatus);
     RzStatusBar1->addPermanentWidget(gsPassword);
 
@@ -166,6 +168,7 @@ TfmTable::~TfmTable()
 
 void TfmTable::BuildActions()
 {
+    BuildPayOffCommands();
     acNewInstalments =
         MakeAction(this, "acNewInstalments", QStringLiteral("&New installments...\tIns"));
     acModifyInstalments = MakeAction(this, "acModifyInstalments",
@@ -273,6 +276,7 @@ void TfmTable::BuildActions()
     pmInstallments->addAction(acDeleteInstalments);
     pmInstallments->addSeparator();
     pmInstallments->addAction(acSetBalance);
+    AddPayOffCommands(pmInstallments);
     pmInstallments->addSeparator();
     addListMenus(pmInstallments);
     pmIntRates = new QMenu(this);
@@ -336,12 +340,15 @@ void TfmTable::BuildSummaryPage()
             label->setToolTip(QStringLiteral("Initial Amount"));
         form->addRow(label, value);
     }
-    auto* grid = new QGridLayout(tsSummary);
-    grid->addWidget(gbSummary, 1, 1);
-    grid->setRowStretch(0, 1);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
+    laPaidOff = new QLabel(gbSummary);
+    laPaidOff->setObjectName(QStringLiteral("laPaidOff"));
+    laPaidOff->setAccessibleName(QStringLiteral("Paid off"));
+    laPaidOff->setStyleSheet(QStringLiteral("color: #a03000; font-weight: bold;"));
+    laPaidOff->setVisible(false);
+    form->addRow(laPaidOff);
+    BaselinePane = new TBaselinePane;
+    connect(BaselinePane, &TBaselinePane::SetAsBaselineRequested, this, &TfmTable::SetAsBaseline);
+    PlaceBesideOrBelow(tsSummary, gbSummary, BaselinePane);
 }
 
 void TfmTable::BuildSchedulePage()
@@ -617,6 +624,7 @@ void TfmTable::SetDocument(std::unique_ptr<TTableDocument> document)
             FHost->AddRecentFile(Q(fileName));
     };
     FListenerKey = FDoc->AddListener(std::move(listener));
+    AttachBaseline();
 
     const TQelTable* table = &FDoc->Table();
     FScheduleModel->SetTable(table);
@@ -888,6 +896,7 @@ void TfmTable::ResetNotesToDefault(int first, int last)
 void TfmTable::RefreshSchedule(int first)
 {
     FScheduleModel->RefreshFrom(first);
+    ShowPaidOff();
 }
 
 void TfmTable::RefreshIntRates()
@@ -1407,6 +1416,7 @@ void TfmTable::Print()
     request.Notes = {doc.Text(TNoteText::Lender), doc.Text(TNoteText::Borrower),
                      doc.Text(TNoteText::Printable), doc.Text(TNoteText::Disclaimer)};
     request.CumulSettings = CollectCumulSettings();
+    request.Comparison = BaselineTexts();
     FHost->ShowPrintDialog(this, request);
 }
 

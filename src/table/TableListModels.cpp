@@ -62,7 +62,23 @@ QString TScheduleListModel::CellText(int row, int tag) const
 
 QColor TScheduleListModel::RowBackground(int row) const
 {
-    return row % 6 >= 3 ? kStripeColour : QColor();
+    const bool grey = row % 6 >= 3;
+    if (FOverpaidFrom >= 0 && row >= FOverpaidFrom)
+        return grey ? kOverpaidStripeColour : kOverpaidColour;
+    return grey ? kStripeColour : QColor();
+}
+
+void TScheduleListModel::SetOverpaidFrom(int row)
+{
+    if (row == FOverpaidFrom)
+        return;
+    const int first = FOverpaidFrom < 0 ? row
+                      : row < 0         ? FOverpaidFrom
+                                        : std::min(row, FOverpaidFrom);
+    FOverpaidFrom = row;
+    if (first < FShownRows && columnCount() > 0)
+        emit dataChanged(index(first, 0), index(FShownRows - 1, columnCount() - 1),
+                         {Qt::BackgroundRole});
 }
 
 const QStringList TIntRatesListModel::FactoryCaptions = {

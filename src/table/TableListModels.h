@@ -11,6 +11,9 @@ class TQelTable;
 
 /// The grey of every other group of rows.
 inline const QColor kStripeColour(227, 227, 227);
+/// The warning colours of rows that overpay the loan, on the white and on the grey groups.
+inline const QColor kOverpaidColour(255, 218, 204);
+inline const QColor kOverpaidStripeColour(240, 196, 180);
 
 /// A list that reads its rows from a table when they are painted.
 class TTableListModel : public TListItemModel
@@ -34,14 +37,20 @@ public:
     explicit TScheduleListModel(QObject* parent = nullptr);
     [[nodiscard]] QString CellText(int row, int tag) const override;
     [[nodiscard]] int RowCount() const override;
-    /// Three white rows, then three grey ones.
+    /// Three white rows, then three grey ones; rows that overpay the loan in warning colours.
     [[nodiscard]] QColor RowBackground(int row) const override;
+    /// The first row that overpays the loan, -1 for none; repaints the rows whose colour changes.
+    void SetOverpaidFrom(int row);
+    [[nodiscard]] int OverpaidFrom() const { return FOverpaidFrom; }
 
     static const QStringList FactoryCaptions;
     static const std::vector<int> FactoryWidths;
     static const std::vector<int> FactoryAlignments;
     /// The columns before any layout is applied (some alignments differ from the factory).
     static const std::vector<int> DesignAlignments;
+
+private:
+    int FOverpaidFrom = -1;
 };
 
 /// The rate history: row k is rate record k.
