@@ -66,13 +66,13 @@ TComparisonTexts ComparisonTexts(const TLoanComparison& c, TBaselineSource sourc
     TComparisonTexts t;
     switch (source) {
     case TBaselineSource::Opened:
-        t.Baseline = "Before: the table as opened";
+        t.Baseline = "Compared with the table as opened";
         break;
     case TBaselineSource::Saved:
-        t.Baseline = "Before: the table as last saved";
+        t.Baseline = "Compared with the table as last saved";
         break;
     case TBaselineSource::Pinned:
-        t.Baseline = "Before: the table set as baseline";
+        t.Baseline = "Compared with the table as set as baseline";
         break;
     }
     const std::int64_t count = c.InstalmentDifference();

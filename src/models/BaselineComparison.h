@@ -32,7 +32,7 @@ struct TComparisonLine
 /// texts of one computation.
 struct TComparisonTexts
 {
-    /// What the baseline is: "Before: the table as last saved".
+    /// What the baseline is: "Compared with the table as last saved".
     std::string Baseline;
     /// Total interest, total paid, number of installments, last installment date.
     std::array<TComparisonLine, 4> Lines;

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -50,15 +51,6 @@ QAction* MainAction(TfmMain& form, const char* name)
 QColor Background(const TfmTable* window, int row)
 {
     return window->lvInstalments->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
-}
-
-void TypeRate(TfmTableSetup& w, const QString& rate)
-{
-    w.seNominalRate->setFocus();
-    w.seNominalRate->selectAll();
-    QTest::keyClick(w.seNominalRate, Qt::Key_Delete);
-    QTest::keyClicks(w.seNominalRate, rate);
-    w.seNominalRate->clearFocus();
 }
 
 } // namespace
@@ -134,9 +126,16 @@ private slots:
         QCOMPARE(interestNow->accessibleName(), QStringLiteral("Total interest now"));
         QCOMPARE(interestNow->accessibleDescription(), Q(MoneyText(main.Table().TotalInterest())));
         w->PageControl->setCurrentWidget(w->tsSummary);
-        Screenshot(&main.Form, QStringLiteral("ExtraPayments-summary-paid-off"));
-        main.Form.resize(900, 640);
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QVERIFY(sub);
+        sub->showMaximized();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Wide enough: the pane stands beside the summary.
+        QVERIFY(pane->geometry().left() > w->gbSummary->geometry().right());
+        Screenshot(&main.Form, QStringLiteral("ExtraPayments-summary-paid-off"));
+        sub->showNormal();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(pane->geometry().top() > w->gbSummary->geometry().bottom());
         Screenshot(&main.Form, QStringLiteral("ExtraPayments-summary-narrow"));
 
         // Undo takes the payoff back exactly; undo again takes the extra payment back.
@@ -151,7 +150,8 @@ private slots:
         // Set as baseline pins the table as it stands.
         w->Redo();
         QTest::mouseClick(pane->bbSetAsBaseline, Qt::LeftButton);
-        QCOMPARE(pane->laBaseline->text(), QStringLiteral("Before: the table set as baseline"));
+        QCOMPARE(pane->laBaseline->text(),
+                 QStringLiteral("Compared with the table as set as baseline"));
         QCOMPARE(pane->Value(QStringLiteral("Total interest"), 2), QStringLiteral("0.00"));
         QCOMPARE(pane->StatusLabel()->text(), QString());
         QCOMPARE(fx.Prompts.Unexpected, 0);
@@ -187,10 +187,11 @@ private slots:
         const std::vector<TInstalmentRec> before = Records(main.Table());
         const TMoney oldLevel = main.Table().GetAmount(11);
         SelectRows(w->lvInstalments, {10});
-        const QString question = QStringLiteral(
-            "This installment after row 10 has an amount of its own: row 20 (%1). Recasting "
-            "gives it the new level amount.\n\nRecast from row 10?")
-                                     .arg(Q(main.Table().AmountText(20)));
+        const QString question =
+            QStringLiteral(
+                "This installment after row 10 has an amount of its own: row 20 (%1). Recasting "
+                "gives it the new level amount.\n\nRecast from row 10?")
+                .arg(Q(main.Table().AmountText(20)));
 
         fx.Prompts.Answers = {TMessageAnswer::No};
         bool ran = false;
@@ -278,7 +279,8 @@ private slots:
             return w.lvComparisons->model()->index(row, kInterestSavedTag).data().toString();
         };
         w.acAddToCompareList->trigger(); // 10 %: interest 1,616.12
-        TypeRate(w, QStringLiteral("8"));
+        Type(w.seNominalRate, QStringLiteral("8"));
+        w.seNominalRate->clearFocus();
         QTest::mouseClick(w.bbCompute, Qt::LeftButton);
         w.acAddToCompareList->trigger();
         const TMoney eight = w.Model().Interest();
@@ -286,13 +288,15 @@ private slots:
         QCOMPARE(cell(0), Q(MoneyText(MoneyFromUnits(NumberFromText(w.Model().InterestText())) -
                                       MoneyFromUnits(1616.12L))));
         QVERIFY(cell(0).startsWith(QLatin1Char('-')));
-        TypeRate(w, QStringLiteral("9"));
+        Type(w.seNominalRate, QStringLiteral("9"));
+        w.seNominalRate->clearFocus();
         QCOMPARE(cell(0), QString());
         QTest::mouseClick(w.bbCompute, Qt::LeftButton);
         QVERIFY(w.Model().Interest() > eight);
         QVERIFY(!cell(1).startsWith(QLatin1Char('-')));
-        QCOMPARE(cell(1), Q(MoneyText(MoneyFromUnits(NumberFromText(w.Model().InterestText())) -
-                                      MoneyFromUnits(NumberFromText(w.Comparisons().Rows()[1][11])))));
+        QCOMPARE(cell(1),
+                 Q(MoneyText(MoneyFromUnits(NumberFromText(w.Model().InterestText())) -
+                             MoneyFromUnits(NumberFromText(w.Comparisons().Rows()[1][11])))));
         w.PageControl->setCurrentIndex(0);
         w.lvComparisons->scrollTo(w.lvComparisons->model()->index(0, kInterestSavedTag));
         Screenshot(&w, QStringLiteral("ExtraPayments-wizard-comparisons"));

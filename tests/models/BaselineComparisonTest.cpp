@@ -1,6 +1,7 @@
 #include "models/BaselineComparison.h"
 #include "ModelTestSupport.h"
 #include "models/PayOffModel.h"
+#include "models/ReportModel.h"
 #include "models/TableDocument.h"
 #include "models/TableDocumentStore.h"
 
@@ -9,23 +10,6 @@
 #include <vector>
 
 namespace {
-
-/// Table files kept in memory.
-class TMemoryStore final : public TTableFileStore
-{
-public:
-    std::optional<TQelDocument> Read(const std::string& fileName,
-                                     const TPasswordPrompt& prompt) override
-    {
-        const std::string& bytes = Files.at(fileName);
-        return ReadTableBytes(bytes.data(), bytes.size(), fileName, prompt);
-    }
-    void Write(const TQelDocument& document, const std::string& fileName) override
-    {
-        Files[fileName] = TableFileBytes(document);
-    }
-    std::map<std::string, std::string> Files;
-};
 
 /// DefaultLoanSetup read from a file: 10,000.00 at 10 % in 36 monthly instalments of 322.67
 /// from 1 February 2021, the last one (1 January 2024) adjusted to 0.
@@ -105,7 +89,7 @@ TEST(BaselineComparisonTest, ATableComparedWithItselfIsAllZero)
     TTableDocument doc(LoanDocument(), store, nullptr);
     TBaselineComparison baseline(doc);
     const TComparisonTexts t = baseline.Texts();
-    EXPECT_EQ(t.Baseline, "Before: the table as opened");
+    EXPECT_EQ(t.Baseline, "Compared with the table as opened");
     for (const TComparisonLine& line : t.Lines)
         EXPECT_EQ(line.Before, line.Now) << line.Caption;
     EXPECT_EQ(t.Lines[0].Difference, "0.00");
@@ -147,7 +131,7 @@ TEST(BaselineComparisonTest, FollowsEditsUndoSavesAndAPinnedBaseline)
     ASSERT_TRUE(doc.Save());
     EXPECT_EQ(baseline.Source(), TBaselineSource::Saved);
     EXPECT_EQ(baseline.Comparison().InterestDifference(), TMoney());
-    EXPECT_EQ(baseline.Texts().Baseline, "Before: the table as last saved");
+    EXPECT_EQ(baseline.Texts().Baseline, "Compared with the table as last saved");
     // Undoing both goes back to the table as opened, now compared with the table as saved.
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Undo());
@@ -246,4 +230,33 @@ TEST(PayOffModelTest, RecastNamesTheRowsWithAmountsOfTheirOwn)
     EXPECT_EQ(RecastRefusal(table, 35), "");
     EXPECT_EQ(RecastRefusal(StartRowOnlyTable(Ymd(2021, 1, 1)), 0),
               "The table has no installments to recast.");
+}
+
+TEST(BaselineComparisonTest, TheReportPrintsTheComparisonOnlyWhenChosenAndGiven)
+{
+    FormatSettingsGuard formats;
+    TQelTable table;
+    table.BuildFromSetup(DefaultLoanSetup());
+    TLoanComparison c;
+    c.Before = c.Now = TLoanFigures::Of(table);
+    const TComparisonTexts texts = ComparisonTexts(c, TBaselineSource::Saved);
+
+    TReportModel model;
+    model.TitlePage = model.Summary = model.AmortSched = model.Accumulations = false;
+    EXPECT_TRUE(model.NothingToPrint());
+    // Chosen but with nothing to compare (the box is disabled then): still nothing.
+    model.Comparison = true;
+    EXPECT_TRUE(model.NothingToPrint());
+    model.ComparisonAvailable = true;
+    EXPECT_FALSE(model.NothingToPrint());
+    TReportRequest request = model.Request(table, {}, "loan.qel", texts);
+    ASSERT_TRUE(request.Comparison.has_value());
+    EXPECT_EQ(request.Comparison->Savings, texts.Savings);
+    EXPECT_TRUE(request.SummarySection());
+    EXPECT_FALSE(request.Summary);
+
+    model.Comparison = false;
+    model.Summary = true;
+    request = model.Request(table, {}, "loan.qel", texts);
+    EXPECT_FALSE(request.Comparison.has_value());
 }

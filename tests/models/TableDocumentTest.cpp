@@ -18,26 +18,6 @@
 
 namespace {
 
-/// Table files kept in memory: what was written, by name.
-class TMemoryStore final : public TTableFileStore
-{
-public:
-    std::optional<TQelDocument> Read(const std::string& fileName,
-                                     const TPasswordPrompt& prompt) override
-    {
-        const std::string& bytes = Files.at(fileName);
-        return ReadTableBytes(bytes.data(), bytes.size(), fileName, prompt);
-    }
-    void Write(const TQelDocument& document, const std::string& fileName) override
-    {
-        if (Fail)
-            throw EQelError("The disk is full");
-        Files[fileName] = TableFileBytes(document);
-    }
-    std::map<std::string, std::string> Files;
-    bool Fail = false;
-};
-
 /// A 36-month loan read from "/loans/loan.qel" (not new, not modified), with notes on rows 2,
 /// 10 and 20, two texts and a title.
 TQelDocument NotedDocument()
