@@ -12,7 +12,7 @@
 #include <algorithm>
 
 TfmRecast::TfmRecast(TPrompter& prompter, QWidget* parent)
-    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
+    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html#extra"))
 {
     setObjectName(QStringLiteral("fmRecast"));
     setWindowTitle(QStringLiteral("Recast"));

@@ -94,6 +94,8 @@ private slots:
         QVERIFY(w->BaselinePane->laSavings->text().startsWith(QStringLiteral("Interest saved: ")));
         QCOMPARE(w->BaselinePane->Value(QStringLiteral("Number of installments"), 2),
                  QStringLiteral("0"));
+        w->PageControl->setCurrentWidget(w->tsSummary);
+        Screenshot(w, QStringLiteral("ExtraPayments-summary-overpaid"));
         w->PageControl->setCurrentWidget(w->tsInstalments);
         w->lvInstalments->scrollToBottom();
         Screenshot(&main.Form, QStringLiteral("ExtraPayments-overpaid-schedule"));
