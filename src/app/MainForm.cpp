@@ -169,7 +169,7 @@ void TfmMain::BuildActions()
     miInstallSetBal = MakeAction(this, "miInstallSetBal", QStringLiteral("&Bring balance to..."));
     miInstallPayOff = MakeAction(this, "miInstallPayOff", QStringLiteral("Pay off &early"));
     miInstallRecast = MakeAction(this, "miInstallRecast", QStringLiteral("&Recast..."));
-    miInstallBaseline = MakeAction(this, "miInstallBaseline", QStringLiteral("Set as b&aseline"));
+    miInstallBaseline = MakeAction(this, "miInstallBaseline", QStringLiteral("Set as base&line"));
     miCheckForUpdates = MakeAction(this, "miCheckForUpdates", QStringLiteral("Check for &updates"));
     mnHContent = MakeAction(this, "mnHContent", QStringLiteral("&Contents"));
     mnHContent->setShortcut(QKeySequence::HelpContents);

@@ -132,7 +132,8 @@ void TBaselinePane::Refresh()
     ShowValue(laBaseline, Q(texts.Baseline));
     for (std::size_t r = 0; r < FValues.size(); ++r) {
         const TComparisonLine& line = texts.Lines[r];
-        FCaptions[r]->setText(Q(line.Caption) + QLatin1Char(':'));
+        FCaptions[r]->setText(line.Caption.empty() ? QString()
+                                                   : Q(line.Caption) + QLatin1Char(':'));
         const std::array<const std::string*, 3> values = {&line.Before, &line.Now,
                                                           &line.Difference};
         for (std::size_t c = 0; c < 3; ++c) {

@@ -24,7 +24,7 @@ void TfmTable::BuildPayOffCommands()
     acRecast = MakeAction(this, "acRecast", QStringLiteral("&Recast..."),
                           QStringLiteral("Gives every installment after a row one new level "
                                          "amount that pays the loan off by its last installment"));
-    acSetAsBaseline = MakeAction(this, "acSetAsBaseline", QStringLiteral("Set as b&aseline"),
+    acSetAsBaseline = MakeAction(this, "acSetAsBaseline", QStringLiteral("Set as base&line"),
                                  QStringLiteral("Compares the changes from now on with the table "
                                                 "as it stands"));
     connect(acPayOffEarly, &QAction::triggered, this, &TfmTable::PayOffEarly);
