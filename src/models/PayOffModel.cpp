@@ -15,6 +15,37 @@ std::optional<std::size_t> PaidOffEarlyRow(const TQelTable& table)
     return row;
 }
 
+void TPaidOffTracker::RowsChanged(std::size_t first)
+{
+    // The direction of the balance comes from row 0.
+    first = std::max<std::size_t>(first, 1);
+    if (FFound && *FFound < first)
+        return;
+    FFound.reset();
+    FSearched = std::min(FSearched, first);
+}
+
+bool TPaidOffTracker::Overpays(const TQelTable& table, std::size_t row)
+{
+    if (table.PV() == kPayOffValue)
+        return false;
+    if (!FFound && FSearched < row) {
+        FFound = table.PaidOffRow(kPayOffValue, FSearched, row);
+        FSearched = row;
+    }
+    return FFound && *FFound < row;
+}
+
+std::optional<std::size_t> TPaidOffTracker::EarlyRow(const TQelTable& table)
+{
+    if (table.Count() < 3 || table.PV() == kPayOffValue)
+        return std::nullopt;
+    (void)Overpays(table, table.Count());
+    if (!FFound || *FFound + 1 >= table.Count())
+        return std::nullopt;
+    return FFound;
+}
+
 std::string PaidOffText(const TQelTable& table, std::size_t row)
 {
     return "Paid off on " + table.DateText(row) + " (row " + std::to_string(row) +

@@ -19,6 +19,27 @@ inline constexpr TMoney kPayOffValue{};
 /// row is the last, when no row gets there, or when the loan starts at zero.
 [[nodiscard]] std::optional<std::size_t> PaidOffEarlyRow(const TQelTable& table);
 
+/// Where a table's balance first reaches zero, found as far as it is asked for and kept between
+/// edits, so that marking the overpaid rows of a long schedule costs only the rows painted: an
+/// edit from row `first` on leaves the rows before it as they were, so only the rest is looked
+/// at again.
+class TPaidOffTracker
+{
+public:
+    /// Rows from `first` on changed (0: the whole table, the present value included).
+    void RowsChanged(std::size_t first);
+    /// Whether row `row` comes after the row that first brings the balance to zero, that is
+    /// whether it overpays the loan; looks at the rows before `row` not yet looked at.
+    [[nodiscard]] bool Overpays(const TQelTable& table, std::size_t row);
+    /// PaidOffEarlyRow, looking at every row not yet looked at.
+    [[nodiscard]] std::optional<std::size_t> EarlyRow(const TQelTable& table);
+
+private:
+    /// Rows 1 to FSearched - 1 were looked at and none of them reaches zero, unless FFound.
+    std::size_t FSearched = 1;
+    std::optional<std::size_t> FFound;
+};
+
 /// "Paid off on <date> (row <n>); the rows after it overpay."
 [[nodiscard]] std::string PaidOffText(const TQelTable& table, std::size_t row);
 

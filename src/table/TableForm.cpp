@@ -895,8 +895,8 @@ void TfmTable::ResetNotesToDefault(int first, int last)
 
 void TfmTable::RefreshSchedule(int first)
 {
+    FScheduleModel->RowsChanged(first);
     FScheduleModel->RefreshFrom(first);
-    ShowPaidOff();
 }
 
 void TfmTable::RefreshIntRates()
@@ -950,6 +950,7 @@ void TfmTable::RefreshSummary()
                                             Q(summary.Duration)};
     for (std::size_t i = 0; i < values.size(); ++i)
         ShowValue(FSummaryValues[i], values[i]);
+    ShowPaidOff();
     FSummaryStale = false;
 }
 

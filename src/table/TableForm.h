@@ -240,7 +240,7 @@ private:
     void AddPayOffCommands(QMenu* menu);
     /// Starts comparing the document with its baseline.
     void AttachBaseline();
-    /// Marks the rows that overpay the loan and says on the Summary page where it is paid off.
+    /// Says on the Summary page where the loan is paid off when overpaid rows follow.
     void ShowPaidOff();
     void ApplyFactoryLayouts();
     void ApplyFactoryLayout(TnvrzListView* list);

@@ -48,8 +48,7 @@ void TfmTable::AttachBaseline()
 
 void TfmTable::ShowPaidOff()
 {
-    const std::optional<std::size_t> row = FDoc ? PaidOffEarlyRow(FDoc->Table()) : std::nullopt;
-    FScheduleModel->SetOverpaidFrom(row ? int(*row) + 1 : -1);
+    const std::optional<std::size_t> row = FScheduleModel->PaidOffEarlyRow();
     ShowValue(laPaidOff, row ? Q(PaidOffText(FDoc->Table(), *row)) : QString());
     laPaidOff->setVisible(row.has_value());
 }

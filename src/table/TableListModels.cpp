@@ -63,22 +63,14 @@ QString TScheduleListModel::CellText(int row, int tag) const
 QColor TScheduleListModel::RowBackground(int row) const
 {
     const bool grey = row % 6 >= 3;
-    if (FOverpaidFrom >= 0 && row >= FOverpaidFrom)
+    if (FTable && row > 0 && FPaidOff.Overpays(*FTable, std::size_t(row)))
         return grey ? kOverpaidStripeColour : kOverpaidColour;
     return grey ? kStripeColour : QColor();
 }
 
-void TScheduleListModel::SetOverpaidFrom(int row)
+std::optional<std::size_t> TScheduleListModel::PaidOffEarlyRow() const
 {
-    if (row == FOverpaidFrom)
-        return;
-    const int first = FOverpaidFrom < 0 ? row
-                      : row < 0         ? FOverpaidFrom
-                                        : std::min(row, FOverpaidFrom);
-    FOverpaidFrom = row;
-    if (first < FShownRows && columnCount() > 0)
-        emit dataChanged(index(first, 0), index(FShownRows - 1, columnCount() - 1),
-                         {Qt::BackgroundRole});
+    return FTable ? FPaidOff.EarlyRow(*FTable) : std::nullopt;
 }
 
 const QStringList TIntRatesListModel::FactoryCaptions = {

@@ -4,6 +4,7 @@
 
 #include "engine/CumulativeClass.h"
 #include "engine/QelTypes.h"
+#include "models/PayOffModel.h"
 
 #include <vector>
 
@@ -39,9 +40,10 @@ public:
     [[nodiscard]] int RowCount() const override;
     /// Three white rows, then three grey ones; rows that overpay the loan in warning colours.
     [[nodiscard]] QColor RowBackground(int row) const override;
-    /// The first row that overpays the loan, -1 for none; repaints the rows whose colour changes.
-    void SetOverpaidFrom(int row);
-    [[nodiscard]] int OverpaidFrom() const { return FOverpaidFrom; }
+    /// The table's rows from `first` on changed (0: a new table); RefreshFrom repaints them.
+    void RowsChanged(int first) { FPaidOff.RowsChanged(std::size_t(std::max(first, 0))); }
+    /// The row that pays the loan off before its last row, if any.
+    [[nodiscard]] std::optional<std::size_t> PaidOffEarlyRow() const;
 
     static const QStringList FactoryCaptions;
     static const std::vector<int> FactoryWidths;
@@ -50,7 +52,8 @@ public:
     static const std::vector<int> DesignAlignments;
 
 private:
-    int FOverpaidFrom = -1;
+    /// Found while rows are painted, so a long schedule is looked at only as far as it is seen.
+    mutable TPaidOffTracker FPaidOff;
 };
 
 /// The rate history: row k is rate record k.

@@ -72,7 +72,7 @@ private slots:
         QAbstractItemModelTester tester(w->lvInstalments->model());
         const std::vector<TInstalmentRec> built = Records(main.Table());
         QCOMPARE(main.Table().Count(), std::size_t(37));
-        QVERIFY(!!w->laPaidOff->isHidden());
+        QVERIFY(w->laPaidOff->isHidden());
         QCOMPARE(w->BaselinePane->laSavings->text(),
                  QStringLiteral("Interest saved: 0.00; ends on the same date"));
         QCOMPARE(w->BaselinePane->StatusLabel()->text(), QString());
@@ -86,6 +86,8 @@ private slots:
         QCOMPARE(Background(w, 31), QColor(kOverpaidColour));
         QCOMPARE(Background(w, 33), QColor(kOverpaidStripeColour));
         QCOMPARE(Background(w, 36), QColor(kOverpaidColour));
+        // The summary says so when it is shown.
+        w->PageControl->setCurrentWidget(w->tsSummary);
         QVERIFY(!w->laPaidOff->isHidden());
         QCOMPARE(w->laPaidOff->text(),
                  QStringLiteral("Paid off on 7/15/2026 (row 30); the rows after it overpay."));
@@ -94,7 +96,6 @@ private slots:
         QVERIFY(w->BaselinePane->laSavings->text().startsWith(QStringLiteral("Interest saved: ")));
         QCOMPARE(w->BaselinePane->Value(QStringLiteral("Number of installments"), 2),
                  QStringLiteral("0"));
-        w->PageControl->setCurrentWidget(w->tsSummary);
         Screenshot(w, QStringLiteral("ExtraPayments-summary-overpaid"));
         w->PageControl->setCurrentWidget(w->tsInstalments);
         w->lvInstalments->scrollToBottom();
@@ -106,8 +107,8 @@ private slots:
         QCOMPARE(main.Table().Count(), std::size_t(31));
         QCOMPARE(main.Table().FinalBalance(), TMoney());
         QCOMPARE(w->lvInstalments->FirstSelectedRow(), 30);
-        QVERIFY(!!w->laPaidOff->isHidden());
-        QVERIFY(!Background(w, 30).isValid() || Background(w, 30) == kStripeColour);
+        QVERIFY(!Background(w, 30).isValid());
+        QCOMPARE(Background(w, 29), QColor(kStripeColour));
         TBaselinePane* pane = w->BaselinePane;
         QCOMPARE(pane->Value(QStringLiteral("Number of installments"), 0), QStringLiteral("36"));
         QCOMPARE(pane->Value(QStringLiteral("Number of installments"), 1), QStringLiteral("30"));
@@ -128,6 +129,7 @@ private slots:
         QCOMPARE(interestNow->accessibleName(), QStringLiteral("Total interest now"));
         QCOMPARE(interestNow->accessibleDescription(), Q(MoneyText(main.Table().TotalInterest())));
         w->PageControl->setCurrentWidget(w->tsSummary);
+        QVERIFY(w->laPaidOff->isHidden());
         auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
         QVERIFY(sub);
         sub->showMaximized();

@@ -260,3 +260,45 @@ TEST(BaselineComparisonTest, TheReportPrintsTheComparisonOnlyWhenChosenAndGiven)
     request = model.Request(table, {}, "loan.qel", texts);
     EXPECT_FALSE(request.Comparison.has_value());
 }
+
+TEST(PayOffModelTest, TrackerLooksOnlyAtRowsAnEditMayHaveChanged)
+{
+    TQelTable table;
+    table.BuildFromSetup(DefaultLoanSetup());
+    TPaidOffTracker tracker;
+    tracker.RowsChanged(0);
+    for (std::size_t row = 1; row < table.Count(); ++row)
+        EXPECT_FALSE(tracker.Overpays(table, row)) << row;
+    EXPECT_EQ(tracker.EarlyRow(table), std::nullopt);
+
+    // An edit from row 30 on: the rows after 30 overpay, found after the edit is told.
+    table.SetAmount(30, table.GetAmount(30) + MoneyFromUnits(2500));
+    table.Recalculate(30);
+    tracker.RowsChanged(30);
+    EXPECT_FALSE(tracker.Overpays(table, 30));
+    EXPECT_TRUE(tracker.Overpays(table, 31));
+    EXPECT_TRUE(tracker.Overpays(table, 36));
+    EXPECT_EQ(tracker.EarlyRow(table), std::optional<std::size_t>(30));
+    // A later edit keeps what the rows before it showed.
+    tracker.RowsChanged(33);
+    EXPECT_EQ(tracker.EarlyRow(table), std::optional<std::size_t>(30));
+    // A fresh tracker agrees with the one-pass rule.
+    TPaidOffTracker fresh;
+    EXPECT_EQ(fresh.EarlyRow(table), PaidOffEarlyRow(table));
+
+    // Taking the extra payment back moves the paid-off row to the last: nothing overpays.
+    table.SetAmount(30, table.GetAmount(29));
+    table.Recalculate(30);
+    tracker.RowsChanged(30);
+    EXPECT_FALSE(tracker.Overpays(table, 36));
+    EXPECT_EQ(tracker.EarlyRow(table), std::nullopt);
+    // Deleting the rows after the paid-off row makes it the last one.
+    table.SetAmount(30, table.GetAmount(30) + MoneyFromUnits(2500));
+    table.Recalculate(30);
+    tracker.RowsChanged(30);
+    EXPECT_EQ(tracker.EarlyRow(table), std::optional<std::size_t>(30));
+    (void)table.DeleteInstalments({31, 32, 33, 34, 35, 36});
+    table.Recalculate(31);
+    tracker.RowsChanged(31);
+    EXPECT_EQ(tracker.EarlyRow(table), std::nullopt);
+}
