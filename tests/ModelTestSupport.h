@@ -1,11 +1,15 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "engine/Errors.h"
 #include "models/Prompter.h"
+#include "models/TableDocumentStore.h"
+#include "persistence/TableFile.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,4 +68,24 @@ private:
         FileAnswers.pop_front();
         return answer;
     }
+};
+
+/// Table files kept in memory: what was written, by name.
+class TMemoryStore final : public TTableFileStore
+{
+public:
+    std::optional<TQelDocument> Read(const std::string& fileName,
+                                     const TPasswordPrompt& prompt) override
+    {
+        const std::string& bytes = Files.at(fileName);
+        return ReadTableBytes(bytes.data(), bytes.size(), fileName, prompt);
+    }
+    void Write(const TQelDocument& document, const std::string& fileName) override
+    {
+        if (Fail)
+            throw EQelError("The disk is full");
+        Files[fileName] = TableFileBytes(document);
+    }
+    std::map<std::string, std::string> Files;
+    bool Fail = false;
 };

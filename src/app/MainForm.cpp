@@ -167,6 +167,9 @@ void TfmMain::BuildActions()
     miInstallDel->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     miInstallDel->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     miInstallSetBal = MakeAction(this, "miInstallSetBal", QStringLiteral("&Bring balance to..."));
+    miInstallPayOff = MakeAction(this, "miInstallPayOff", QStringLiteral("Pay off &early"));
+    miInstallRecast = MakeAction(this, "miInstallRecast", QStringLiteral("&Recast..."));
+    miInstallBaseline = MakeAction(this, "miInstallBaseline", QStringLiteral("Set as base&line"));
     miCheckForUpdates = MakeAction(this, "miCheckForUpdates", QStringLiteral("Check for &updates"));
     mnHContent = MakeAction(this, "mnHContent", QStringLiteral("&Contents"));
     mnHContent->setShortcut(QKeySequence::HelpContents);
@@ -223,6 +226,12 @@ void TfmMain::BuildActions()
             [this] { OnActive([](TfmTable* w) { w->DeleteInstalments(); }); });
     connect(miInstallSetBal, &QAction::triggered, this,
             [this] { OnActive([](TfmTable* w) { w->BringBalanceTo(); }); });
+    connect(miInstallPayOff, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->PayOffEarly(); }); });
+    connect(miInstallRecast, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Recast(); }); });
+    connect(miInstallBaseline, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->SetAsBaseline(); }); });
     connect(mnHContent, &QAction::triggered, this,
             [this] { ShowHelp(QStringLiteral("index.html")); });
     connect(mnTechSupp, &QAction::triggered, this, [this] {
@@ -236,7 +245,7 @@ void TfmMain::BuildActions()
                   acTableSetupOptions, acTablePassword, acTablePrint,    acTableBalance,
                   acTableClose,        sbTableSave,     sbTablePrint,    miInstallNew,
                   miInstallEdit,       miInstallDel,    miInstallSetBal, acEditUndo,
-                  acEditRedo};
+                  acEditRedo,          miInstallPayOff, miInstallRecast, miInstallBaseline};
 }
 
 void TfmMain::BuildMenus()
@@ -292,6 +301,10 @@ void TfmMain::BuildMenus()
     miInstallments->addAction(miInstallDel);
     miInstallments->addSeparator();
     miInstallments->addAction(miInstallSetBal);
+    miInstallments->addSeparator();
+    miInstallments->addAction(miInstallPayOff);
+    miInstallments->addAction(miInstallRecast);
+    miInstallments->addAction(miInstallBaseline);
 
     mnWindow = menuBar()->addMenu(QStringLiteral("&Window"));
     mnWindow->setObjectName(QStringLiteral("mnWindow"));
@@ -735,6 +748,7 @@ void TfmMain::ShowPrintDialog(TfmTable* window, const TPrintRequest& request)
     dialog.SetTable(request.Table);
     dialog.SetNotes(request.Notes);
     dialog.SetCumulSettings(request.CumulSettings);
+    dialog.SetComparison(request.Comparison);
     dialog.exec();
 }
 

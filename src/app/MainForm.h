@@ -110,6 +110,9 @@ public:
     QAction* miInstallEdit = nullptr;
     QAction* miInstallDel = nullptr;
     QAction* miInstallSetBal = nullptr;
+    QAction* miInstallPayOff = nullptr;
+    QAction* miInstallRecast = nullptr;
+    QAction* miInstallBaseline = nullptr;
     QAction* miCheckForUpdates = nullptr;
     QAction* mnHContent = nullptr;
     QAction* mnTechSupp = nullptr;

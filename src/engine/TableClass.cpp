@@ -1118,12 +1118,13 @@ void TQelTable::SwapSnapshot(TTableSnapshot& s)
 
 // -- Paying off and recasting -------------------------------------------------------------------
 
-std::optional<std::size_t> TQelTable::PaidOffRow(TMoney fv) const
+std::optional<std::size_t> TQelTable::PaidOffRow(TMoney fv, std::size_t from, std::size_t to) const
 {
     if (FRows.empty())
         return std::nullopt;
     const bool down = FRows[0].Balance >= fv;
-    for (std::size_t i = 1; i < FRows.size(); ++i) {
+    to = std::min(to, FRows.size());
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
         const TMoney balance = FRows[i].Balance;
         if (down ? balance <= fv : balance >= fv)
             return i;

@@ -278,8 +278,10 @@ public:
     void SetBalance(std::size_t i, TMoney balance);
     /// The first instalment whose balance reaches the final value `fv` or passes it, going the
     /// way the balance runs from the present value (down for a loan above `fv`, up for one below
-    /// it); none when no row gets there.
-    [[nodiscard]] std::optional<std::size_t> PaidOffRow(TMoney fv) const;
+    /// it); none when no row gets there. Only rows `from` (at least 1) to `to` (exclusive, at
+    /// most Count) are looked at, for a caller that knows the others.
+    [[nodiscard]] std::optional<std::size_t> PaidOffRow(TMoney fv, std::size_t from = 1,
+                                                        std::size_t to = kToEnd) const;
     /// Makes the paid-off row (PaidOffRow) the last: the rows after it go, and its amount
     /// becomes what brings its balance exactly to `fv`, its interest unchanged, as
     /// AdjustLastToFV does. Returns that row. Raises EQelError, the table untouched, when the

@@ -104,6 +104,21 @@ TComparisonRow TComparisonsModel::RowOf(const TSetupModel& s)
             s.IntFactorText()};
 }
 
+std::string TComparisonsModel::InterestSavedText(const TComparisonRow& row,
+                                                 const TSetupModel& current)
+{
+    if (current.NeedsCompute())
+        return {};
+    try {
+        // Both as shown, to the cent: the row keeps only its text.
+        const TMoney now = MoneyFromUnits(NumberFromText(current.InterestText()));
+        const TMoney then = MoneyFromUnits(NumberFromText(row[11]));
+        return MoneyText(now - then);
+    } catch (const EQelError&) {
+        return {};
+    }
+}
+
 bool TComparisonsModel::Add(const TSetupModel& setup)
 {
     if (setup.NeedsCompute())

@@ -13,6 +13,11 @@
 
 /// Texts in a row: the caption and fourteen sub-items.
 inline constexpr int kComparisonColumns = 15;
+/// Columns of the list: the row's texts, then "Interest saved", which is not a text of the row
+/// but worked out against the current setup whenever that changes.
+inline constexpr int kComparisonListColumns = kComparisonColumns + 1;
+/// The tag of the "Interest saved" column.
+inline constexpr int kInterestSavedTag = kComparisonColumns;
 
 /// One compared setup. Index k is the text the column with tag k shows: 0 short description,
 /// 1 kind, 2 instalment frequency, 3 compounding, 4 days in a year, 5 present value, 6 future
@@ -38,7 +43,7 @@ struct TComparisonColumn
     int Width;
     int Alignment;
 };
-inline constexpr std::array<TComparisonColumn, kComparisonColumns> kComparisonLayout = {{
+inline constexpr std::array<TComparisonColumn, kComparisonListColumns> kComparisonLayout = {{
     {"Short Description", 120, 0},
     {"Kind of Amortization", 107, 0},
     {"Installment Frequency", 115, 0},
@@ -54,6 +59,7 @@ inline constexpr std::array<TComparisonColumn, kComparisonColumns> kComparisonLa
     {"Total", 75, 1},
     {"Effective Rate", 115, 0},
     {"Interest Factor", 125, 0},
+    {"Interest saved", 95, 1},
 }};
 
 /// Reads a number as the wizard shows it: the format settings' decimal and thousands
@@ -70,6 +76,12 @@ public:
     /// The row of the setup as the wizard shows it now (summary and rates as their labels show
     /// them, rate and duration in the general format).
     [[nodiscard]] static TComparisonRow RowOf(const TSetupModel& setup);
+    /// "Interest saved" of a row against the current setup: the current setup's interest minus
+    /// the row's, each as its label shows it, as a money text (negative when the row's setup
+    /// costs more); empty while the current setup needs computing or when the row's interest
+    /// no longer reads as a number.
+    [[nodiscard]] static std::string InterestSavedText(const TComparisonRow& row,
+                                                       const TSetupModel& current);
     /// Appends the setup as the last row; a setup that needs computing is refused (false), so
     /// every row holds consistent values and real results.
     bool Add(const TSetupModel& setup);

@@ -18,7 +18,8 @@ bool TReportModel::AnyPeriod() const
 
 bool TReportModel::NothingToPrint() const
 {
-    return !TitlePage && !Summary && !PrintsAccumulations() && !PrintsSchedule() && !Charts;
+    return !TitlePage && !Summary && !PrintsAccumulations() && !PrintsSchedule() && !Charts &&
+           !PrintsComparison();
 }
 
 void TReportModel::SetCumulSettings(const TCumulSettings& settings)
@@ -43,7 +44,8 @@ void TReportModel::SetRowCount(std::size_t rows)
 
 TReportRequest TReportModel::Request(const TQelTable& table,
                                      const std::array<std::string, 4>& notes,
-                                     const std::string& fileName) const
+                                     const std::string& fileName,
+                                     const std::optional<TComparisonTexts>& comparison) const
 {
     TReportRequest request;
     request.Table = &table;
@@ -60,6 +62,8 @@ TReportRequest TReportModel::Request(const TQelTable& table,
     request.Charts = Charts;
     if (PrintFileName)
         request.FooterFileName = fileName;
+    if (Comparison && comparison)
+        request.Comparison = comparison;
     return request;
 }
 

@@ -3,6 +3,8 @@
 #include "engine/CumulativeClass.h"
 #include "models/ReportPipeline.h"
 
+#include <optional>
+
 #include <array>
 #include <cstddef>
 #include <map>
@@ -36,6 +38,9 @@ public:
     int FyMonth = 0; ///< first month of the fiscal year, 0 = January
     /// Month, Quarter, Half-year, Year, Final.
     std::array<bool, 5> Periods = {false, false, false, true, true};
+    /// The comparison with the baseline, printed in the summary section; off unless chosen for
+    /// this run (not part of the saved default).
+    bool Comparison = false;
     int From = 0; ///< index of the first row printed
     int To = 0;   ///< index of the last row printed
 
@@ -55,6 +60,10 @@ public:
     [[nodiscard]] bool PrintsAccumulations() const { return Accumulations && AnyPeriod(); }
     /// True when no section would print anything.
     [[nodiscard]] bool NothingToPrint() const;
+    /// Whether the comparison prints: chosen, and one to print.
+    [[nodiscard]] bool PrintsComparison() const { return Comparison && ComparisonAvailable; }
+    /// The table window has a comparison to give.
+    bool ComparisonAvailable = false;
 
     /// Takes the table window's accumulation settings.
     void SetCumulSettings(const TCumulSettings& settings);
@@ -64,10 +73,12 @@ public:
 
     /// What a run hands to the report: the sections that print, their texts, the range and the
     /// footer's file name (empty when the name is not to be printed). `notes` are the Lender,
-    /// Borrower, Printable Notes and Disclaimer texts.
-    [[nodiscard]] TReportRequest Request(const TQelTable& table,
-                                         const std::array<std::string, 4>& notes,
-                                         const std::string& fileName) const;
+    /// Borrower, Printable Notes and Disclaimer texts; `comparison` the table window's
+    /// comparison with the baseline, printed when chosen.
+    [[nodiscard]] TReportRequest
+    Request(const TQelTable& table, const std::array<std::string, 4>& notes,
+            const std::string& fileName,
+            const std::optional<TComparisonTexts>& comparison = std::nullopt) const;
 
     /// The seven saved choices by value name.
     [[nodiscard]] std::map<std::string, bool> SavedValues() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CumulativeClass.h"
+#include "models/BaselineComparison.h"
 
 #include <array>
 #include <cstddef>
@@ -33,9 +34,15 @@ struct TReportRequest
     std::array<std::string, 4> Notes;
     /// The name in the page footers; empty for none.
     std::string FooterFileName;
+    /// The table against its baseline, as the table window shows it; none: not printed.
+    std::optional<TComparisonTexts> Comparison;
 
-    /// Whether the summary section prints at all (it carries the accumulations too).
-    [[nodiscard]] bool SummarySection() const { return Summary || Accumulations; }
+    /// Whether the summary section prints at all (it carries the accumulations and the
+    /// comparison too).
+    [[nodiscard]] bool SummarySection() const
+    {
+        return Summary || Accumulations || Comparison.has_value();
+    }
 };
 
 /// The schedule rows of a report, one record per row first..last. The record index is the row

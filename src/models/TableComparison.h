@@ -17,6 +17,8 @@ struct TLoanFigures
 
     /// The figures of a table as it stands.
     [[nodiscard]] static TLoanFigures Of(const TQelTable& table);
+
+    bool operator==(const TLoanFigures&) const = default;
 };
 
 /// A table before and now, and what the change made: each difference is now minus before, so

@@ -687,6 +687,8 @@ bool TTableDocument::WriteTableFile()
             l.ModifiedChanged(false);
         if (wasNew && l.FileChanged)
             l.FileChanged();
+        if (l.Saved)
+            l.Saved();
     });
     return true;
 }

@@ -68,6 +68,8 @@ struct TDocumentListener
     std::function<void()> FileChanged;
     /// A Save As wrote the file under this full name (for the recent-files list).
     std::function<void(const std::string& fileName)> SavedAs;
+    /// The file was written (Save or Save As): the document now is what the file holds.
+    std::function<void()> Saved;
 };
 
 /// An open table and everything saved with it: the one owner of the table, its five texts, list

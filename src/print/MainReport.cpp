@@ -44,6 +44,7 @@ constexpr double kRateHeading = 14 + 2 * kHeadingLine + 2;
 constexpr double kCumulHeader = 14 + 2 * kHeadingLine + 4;
 constexpr double kEndOfReport = 24;
 constexpr double kSummaryColumn = 270;
+constexpr double kComparisonBlock = 14 + 14 + kHeadingLine + 4 * kSummaryLine + 4 + 14;
 
 enum TRunKind
 {
@@ -51,6 +52,7 @@ enum TRunKind
     rkTitleDesc,
     rkTitleRegion, // + region 0..3
     rkSummaryBlock = rkTitleRegion + 4,
+    rkComparison,
     rkRateHeading,
     rkRateRows,
     rkCumulHeader,
@@ -314,8 +316,11 @@ void TrbMainReport::BuildSections()
             summary.Runs.push_back(band);
             data.push_back(first);
         };
-        if (FRequest.Summary) {
+        if (FRequest.Summary)
             run({rkSummaryBlock, 1, kSummaryBlock, 1, 0, 0});
+        if (FRequest.Comparison)
+            run({rkComparison, 1, kComparisonBlock, 1, 0, FRequest.Summary ? 12.0 : 0.0});
+        if (FRequest.Summary) {
             run({rkRateHeading, 1, kRateHeading, 1, 0, 12});
             run({rkRateRows, FRates->RecordCount() / 2, kRow, 1, 0, 0});
         }
@@ -543,6 +548,35 @@ void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
             c.Text(x, y, columnWidth, kSummaryLine, value, Qt::AlignRight | Qt::AlignVCenter, 9,
                    true);
         }
+        return;
+    }
+    case rkComparison: {
+        const TComparisonTexts& t = *FRequest.Comparison;
+        c.Text(kMargin, top, width, 14, QStringLiteral("CHANGES AGAINST THE BASELINE"), kCentre, 10,
+               true);
+        double y = top + 14;
+        c.Text(kMargin, y, width, 14, Q(t.Baseline), Qt::AlignLeft | Qt::AlignVCenter, 9);
+        y += 14;
+        // The caption, then before, now and the difference, right-aligned.
+        const double captionWidth = 160;
+        const double valueWidth = (width - captionWidth) / 3;
+        const std::array<const char*, 3> headings = {"BEFORE", "NOW", "DIFFERENCE"};
+        for (std::size_t k = 0; k < headings.size(); ++k)
+            c.Text(kMargin + captionWidth + double(k) * valueWidth, y, valueWidth - 4, kHeadingLine,
+                   QLatin1String(headings[k]), kRight, 7, true);
+        y += kHeadingLine;
+        for (const TComparisonLine& line : t.Lines) {
+            c.Text(kMargin, y, captionWidth, kSummaryLine, Q(line.Caption),
+                   Qt::AlignLeft | Qt::AlignVCenter, 9);
+            const std::array<const std::string*, 3> values = {&line.Before, &line.Now,
+                                                              &line.Difference};
+            for (std::size_t k = 0; k < values.size(); ++k)
+                c.Text(kMargin + captionWidth + double(k) * valueWidth, y, valueWidth - 4,
+                       kSummaryLine, Q(*values[k]), kRight, 9, false, true);
+            y += kSummaryLine;
+        }
+        c.Line(kMargin, y + 2, c.Width - kMargin, y + 2);
+        c.Text(kMargin, y + 4, width, 14, Q(t.Savings), Qt::AlignLeft | Qt::AlignVCenter, 9, true);
         return;
     }
     case rkRateHeading:

@@ -146,6 +146,12 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
     laAmortPeriod->setBuddy(cbFrom);
     ckPrintFileName = check("ckPrintFileName", "Include table name on page footer",
                             "Prints the table's file name at the foot of every page.");
+    ckComparison = check("ckComparison", "Changes against the baseline",
+                         "Prints, with the summary, what the changes since the baseline made: "
+                         "total interest, total paid, installments and the last installment "
+                         "date, before and now.");
+    ckComparison->setChecked(false);
+    ckComparison->setEnabled(false);
 
     const auto push = [this](const char* name, const char* caption, const char* help) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
@@ -186,7 +192,8 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
     sectionsLayout->addWidget(cbFyMonth, 5, 2);
     sectionsLayout->addWidget(laPeriods, 6, 1, Qt::AlignTop);
     sectionsLayout->addWidget(clPeriods, 6, 2);
-    sectionsLayout->addWidget(ckCharts, 7, 0, 1, 3);
+    sectionsLayout->addWidget(ckComparison, 7, 0, 1, 3);
+    sectionsLayout->addWidget(ckCharts, 8, 0, 1, 3);
 
     auto* range = new QGroupBox(this);
     auto* rangeLayout = new QGridLayout(range);
@@ -271,6 +278,14 @@ void TfmReport::SetCumulSettings(const TCumulSettings& settings)
                                                                         : Qt::Unchecked);
 }
 
+void TfmReport::SetComparison(const std::optional<TComparisonTexts>& comparison)
+{
+    FComparison = comparison;
+    ckComparison->setEnabled(FComparison.has_value());
+    if (!FComparison)
+        ckComparison->setChecked(false);
+}
+
 TReportModel TfmReport::Selection() const
 {
     TReportModel model;
@@ -282,6 +297,8 @@ TReportModel TfmReport::Selection() const
     model.PrintFileName = ckPrintFileName->isChecked();
     model.PrintInColor = ckPrintInColor->isChecked();
     model.Charts = ckCharts->isChecked();
+    model.Comparison = ckComparison->isChecked();
+    model.ComparisonAvailable = FComparison.has_value();
     model.FyMonth = std::max(0, cbFyMonth->currentIndex());
     for (int i = 0; i < 5; ++i)
         model.Periods[std::size_t(i)] = clPeriods->item(i)->checkState() == Qt::Checked;
@@ -378,7 +395,7 @@ void TfmReport::Run(bool print)
         std::optional<TrbMainReport> report;
         {
             TBusyCursor busy;
-            report.emplace(model.Request(*FTable, FNotes, FFileName.toStdString()));
+            report.emplace(model.Request(*FTable, FNotes, FFileName.toStdString(), FComparison));
         }
         if (print)
             report->Print(this, FPrintDialog);

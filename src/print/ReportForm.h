@@ -37,6 +37,8 @@ public:
     void SetNotes(const std::array<std::string, 4>& notes);
     /// The table window's accumulation settings: fiscal-year start and periods.
     void SetCumulSettings(const TCumulSettings& settings);
+    /// The table window's comparison with its baseline; none leaves its box disabled.
+    void SetComparison(const std::optional<TComparisonTexts>& comparison);
 
     /// What sets the printer up for a print run; empty: the print dialog.
     void SetPrintDialog(TPrintDialog dialog) { FPrintDialog = std::move(dialog); }
@@ -62,6 +64,7 @@ public:
     QLabel* laTo = nullptr;
     QComboBox* cbTo = nullptr;
     QCheckBox* ckPrintFileName = nullptr;
+    QCheckBox* ckComparison = nullptr;
     QPushButton* bbPreview = nullptr;
     QPushButton* bbPrint = nullptr;
     QPushButton* bbCancel = nullptr;
@@ -86,6 +89,7 @@ private:
     const TQelTable* FTable = nullptr;
     QString FFileName;
     std::array<std::string, 4> FNotes;
+    std::optional<TComparisonTexts> FComparison;
     TRowDateListModel* FFromDates = nullptr;
     TRowDateListModel* FToDates = nullptr;
     TPrintDialog FPrintDialog;

@@ -42,16 +42,26 @@ const char* LongestEntry(int tag)
 
 } // namespace
 
-TComparisonsItemModel::TComparisonsItemModel(const TComparisonsModel& rows, QObject* parent)
-    : TListItemModel(Captions(), Alignments(), parent), FRows(rows)
+TComparisonsItemModel::TComparisonsItemModel(const TComparisonsModel& rows,
+                                             const TSetupModel& current, QObject* parent)
+    : TListItemModel(Captions(), Alignments(), parent), FRows(rows), FCurrent(current)
 {}
+
+void TComparisonsItemModel::CurrentSetupChanged()
+{
+    if (FShownRows > 0)
+        emit dataChanged(index(0, kInterestSavedTag), index(FShownRows - 1, kInterestSavedTag),
+                         {Qt::DisplayRole});
+}
 
 QString TComparisonsItemModel::CellText(int row, int tag) const
 {
-    if (row < 0 || row >= FRows.Count() || tag < 0 || tag >= kComparisonColumns)
+    if (row < 0 || row >= FRows.Count() || tag < 0 || tag >= kComparisonListColumns)
         return {};
-    return QString::fromStdString(
-        FRows.Rows()[static_cast<std::size_t>(row)][static_cast<std::size_t>(tag)]);
+    const TComparisonRow& texts = FRows.Rows()[static_cast<std::size_t>(row)];
+    if (tag == kInterestSavedTag)
+        return QString::fromStdString(TComparisonsModel::InterestSavedText(texts, FCurrent));
+    return QString::fromStdString(texts[static_cast<std::size_t>(tag)]);
 }
 
 int TComparisonsItemModel::RowCount() const
@@ -68,7 +78,7 @@ QColor TComparisonsItemModel::RowBackground(int row) const
 void ApplyBuiltInComparisonsLayout(TnvrzListView& list)
 {
     TListItemModel* model = list.ListModel();
-    for (int tag = 0; tag < kComparisonColumns; ++tag) {
+    for (int tag = 0; tag < kComparisonListColumns; ++tag) {
         const TComparisonColumn& column = kComparisonLayout[static_cast<std::size_t>(tag)];
         list.MoveColumn(tag, tag);
         // The widths were chosen for a small system font: neither a caption nor the longest

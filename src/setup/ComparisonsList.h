@@ -10,7 +10,11 @@ class TComparisonsItemModel final : public TListItemModel
     Q_OBJECT
 
 public:
-    explicit TComparisonsItemModel(const TComparisonsModel& rows, QObject* parent = nullptr);
+    /// Rows of `rows`, the interest saved against `current`; both must outlive the model.
+    TComparisonsItemModel(const TComparisonsModel& rows, const TSetupModel& current,
+                          QObject* parent = nullptr);
+    /// The current setup changed: every row's "Interest saved" is shown again.
+    void CurrentSetupChanged();
 
     [[nodiscard]] QString CellText(int row, int tag) const override;
     [[nodiscard]] int RowCount() const override;
@@ -18,6 +22,7 @@ public:
 
 private:
     const TComparisonsModel& FRows;
+    const TSetupModel& FCurrent;
 };
 
 /// The built-in layout of the comparisons list: for each tag in turn its column moves to the

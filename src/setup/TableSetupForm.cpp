@@ -262,7 +262,7 @@ void TfmTableSetup::BuildComparisonsPage()
          QStringLiteral("Setups kept side by side while the wizard is open. Select one and press "
                         "Set as current to continue with it."),
          QStringLiteral("Comparisons"));
-    FComparisonsItems = new TComparisonsItemModel(FComparisons, lvComparisons);
+    FComparisonsItems = new TComparisonsItemModel(FComparisons, FModel, lvComparisons);
     std::vector<int> widths;
     for (const TComparisonColumn& column : kComparisonLayout)
         widths.push_back(column.Width);
@@ -670,6 +670,8 @@ bool TfmTableSetup::eventFilter(QObject* watched, QEvent* event)
 void TfmTableSetup::UpdateControls()
 {
     FUpdating = true;
+    if (FComparisonsItems)
+        FComparisonsItems->CurrentSetupChanged();
     const auto text = [](const std::string& s) { return QString::fromStdString(s); };
 
     if (edShortDesc->text() != text(FModel.ShortDesc())) {
@@ -888,7 +890,7 @@ void TfmTableSetup::SelectComparisons(const std::vector<int>& rows)
     QItemSelection selection;
     for (const int row : rows)
         selection.select(FComparisonsItems->index(row, 0),
-                         FComparisonsItems->index(row, kComparisonColumns - 1));
+                         FComparisonsItems->index(row, kComparisonListColumns - 1));
     lvComparisons->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
                                                            QItemSelectionModel::Rows);
     UpdateComparisonButtons();

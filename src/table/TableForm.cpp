@@ -8,6 +8,7 @@
 #include "persistence/Cp1252.h"
 #include "table/BalanceForm.h"
 #include "table/ChartPage.h"
+#include "table/BaselinePane.h"
 #include "table/ModifyInstalmentForm.h"
 #include "table/NewInstalmentForm.h"
 #include "table/NewIntRateForm.h"
@@ -144,6 +145,7 @@ TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
     gsPassword->setAccessibleName(QStringLiteral("Password protected"));
     gsPassword->setVisible(false);
     RzStatusBar1->addWidget(spFileName, 1);
+    RzStatusBar1->addPermanentWidget(BaselinePane->StatusLabel());
     RzStatusBar1->addPermanentWidget(spFileStatus);
     RzStatusBar1->addPermanentWidget(gsPassword);
 
@@ -169,6 +171,7 @@ TfmTable::~TfmTable()
 
 void TfmTable::BuildActions()
 {
+    BuildPayOffCommands();
     acNewInstalments =
         MakeAction(this, "acNewInstalments", QStringLiteral("&New installments...\tIns"));
     acModifyInstalments = MakeAction(this, "acModifyInstalments",
@@ -276,6 +279,7 @@ void TfmTable::BuildActions()
     pmInstallments->addAction(acDeleteInstalments);
     pmInstallments->addSeparator();
     pmInstallments->addAction(acSetBalance);
+    AddPayOffCommands(pmInstallments);
     pmInstallments->addSeparator();
     addListMenus(pmInstallments);
     pmIntRates = new QMenu(this);
@@ -339,12 +343,15 @@ void TfmTable::BuildSummaryPage()
             label->setToolTip(QStringLiteral("Initial Amount"));
         form->addRow(label, value);
     }
-    auto* grid = new QGridLayout(tsSummary);
-    grid->addWidget(gbSummary, 1, 1);
-    grid->setRowStretch(0, 1);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
+    laPaidOff = new QLabel(gbSummary);
+    laPaidOff->setObjectName(QStringLiteral("laPaidOff"));
+    laPaidOff->setAccessibleName(QStringLiteral("Paid off"));
+    laPaidOff->setStyleSheet(QStringLiteral("color: #a03000; font-weight: bold;"));
+    laPaidOff->setVisible(false);
+    form->addRow(laPaidOff);
+    BaselinePane = new TBaselinePane;
+    connect(BaselinePane, &TBaselinePane::SetAsBaselineRequested, this, &TfmTable::SetAsBaseline);
+    PlaceBesideOrBelow(tsSummary, gbSummary, BaselinePane);
 }
 
 void TfmTable::BuildSchedulePage()
@@ -620,6 +627,7 @@ void TfmTable::SetDocument(std::unique_ptr<TTableDocument> document)
             FHost->AddRecentFile(Q(fileName));
     };
     FListenerKey = FDoc->AddListener(std::move(listener));
+    AttachBaseline();
 
     const TQelTable* table = &FDoc->Table();
     FScheduleModel->SetTable(table);
@@ -893,6 +901,7 @@ void TfmTable::ResetNotesToDefault(int first, int last)
 
 void TfmTable::RefreshSchedule(int first)
 {
+    FScheduleModel->RowsChanged(first);
     FScheduleModel->RefreshFrom(first);
 }
 
@@ -947,6 +956,7 @@ void TfmTable::RefreshSummary()
                                             Q(summary.Duration)};
     for (std::size_t i = 0; i < values.size(); ++i)
         ShowValue(FSummaryValues[i], values[i]);
+    ShowPaidOff();
     FSummaryStale = false;
 }
 
@@ -1415,6 +1425,7 @@ void TfmTable::Print()
     request.Notes = {doc.Text(TNoteText::Lender), doc.Text(TNoteText::Borrower),
                      doc.Text(TNoteText::Printable), doc.Text(TNoteText::Disclaimer)};
     request.CumulSettings = CollectCumulSettings();
+    request.Comparison = BaselineTexts();
     FHost->ShowPrintDialog(this, request);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/BaselineComparison.h"
 #include "models/ExportModel.h"
 #include "models/TableDocument.h"
 #include "models/TableDocumentStore.h"
@@ -26,6 +27,7 @@ class QMdiSubWindow;
 class QStatusBar;
 class QTabWidget;
 class TChartPage;
+class TBaselinePane;
 class TCumulListModel;
 class TEditDialog;
 class TIntRatesListModel;
@@ -42,6 +44,8 @@ struct TPrintRequest
     /// The lender, borrower, printable and disclaimer notes (personal notes are never printed).
     std::array<std::string, 4> Notes;
     TCumulSettings CumulSettings;
+    /// The table against its baseline, as the Summary page shows it.
+    std::optional<TComparisonTexts> Comparison;
 };
 
 /// What the user chose in the export dialog.
@@ -124,6 +128,14 @@ public:
     /// A new interest rate from a date on (the interest-rate list's command).
     void NewIntRate();
     void ShowBalanceAsOf();
+    /// "Pay off early": the first row whose balance reaches 0.00 becomes the last.
+    void PayOffEarly();
+    /// "Recast...": one new level amount after a row, asked for (the current row offered).
+    void Recast();
+    /// "Set as baseline": the Summary page compares with the table as it stands from now on.
+    void SetAsBaseline();
+    /// The comparison with the baseline as shown; nothing before SetDocument.
+    [[nodiscard]] std::optional<TComparisonTexts> BaselineTexts() const;
     void EditPassword();
     void EditProperties();
     void Print();
@@ -170,6 +182,12 @@ public:
     QAction* acDeleteInstalments = nullptr;
     QAction* acSetBalance = nullptr;
     QAction* acNewIntRate = nullptr;
+    QAction* acPayOffEarly = nullptr;
+    QAction* acRecast = nullptr;
+    QAction* acSetAsBaseline = nullptr;
+    TBaselinePane* BaselinePane = nullptr;
+    /// "Paid off on <date> (row <n>); the rows after it overpay.", shown only then.
+    QLabel* laPaidOff = nullptr;
     QAction* acCopyDataToClipboard = nullptr;
     QAction* acCopyAllToClipboard = nullptr;
     QAction* acSelectAllRows = nullptr;
@@ -221,6 +239,12 @@ private:
     void BuildIntRatesPage();
     void BuildNotesPage();
     void BuildActions();
+    void BuildPayOffCommands();
+    void AddPayOffCommands(QMenu* menu);
+    /// Starts comparing the document with its baseline.
+    void AttachBaseline();
+    /// Says on the Summary page where the loan is paid off when overpaid rows follow.
+    void ShowPaidOff();
     void ApplyFactoryLayouts();
     void ApplyFactoryLayout(TnvrzListView* list);
     void RestoreListLayout(TnvrzListView* list);
@@ -271,6 +295,8 @@ private:
     TPrompter& FPrompter;
     TTableHost* FHost = nullptr;
     std::unique_ptr<TTableDocument> FDoc;
+    /// Declared after the document, so that it lets go of it first.
+    std::unique_ptr<TBaselineComparison> FBaseline;
     int FListenerKey = 0;
     TScheduleListModel* FScheduleModel = nullptr;
     TIntRatesListModel* FIntRatesModel = nullptr;

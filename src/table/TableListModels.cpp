@@ -62,7 +62,15 @@ QString TScheduleListModel::CellText(int row, int tag) const
 
 QColor TScheduleListModel::RowBackground(int row) const
 {
-    return row % 6 >= 3 ? kStripeColour : QColor();
+    const bool grey = row % 6 >= 3;
+    if (FTable && row > 0 && FPaidOff.Overpays(*FTable, std::size_t(row)))
+        return grey ? kOverpaidStripeColour : kOverpaidColour;
+    return grey ? kStripeColour : QColor();
+}
+
+std::optional<std::size_t> TScheduleListModel::PaidOffEarlyRow() const
+{
+    return FTable ? FPaidOff.EarlyRow(*FTable) : std::nullopt;
 }
 
 const QStringList TIntRatesListModel::FactoryCaptions = {

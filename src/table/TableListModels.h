@@ -4,6 +4,7 @@
 
 #include "engine/CumulativeClass.h"
 #include "engine/QelTypes.h"
+#include "models/PayOffModel.h"
 
 #include <vector>
 
@@ -11,6 +12,9 @@ class TQelTable;
 
 /// The grey of every other group of rows.
 inline const QColor kStripeColour(227, 227, 227);
+/// The warning colours of rows that overpay the loan, on the white and on the grey groups.
+inline const QColor kOverpaidColour(255, 218, 204);
+inline const QColor kOverpaidStripeColour(240, 196, 180);
 
 /// A list that reads its rows from a table when they are painted.
 class TTableListModel : public TListItemModel
@@ -34,14 +38,22 @@ public:
     explicit TScheduleListModel(QObject* parent = nullptr);
     [[nodiscard]] QString CellText(int row, int tag) const override;
     [[nodiscard]] int RowCount() const override;
-    /// Three white rows, then three grey ones.
+    /// Three white rows, then three grey ones; rows that overpay the loan in warning colours.
     [[nodiscard]] QColor RowBackground(int row) const override;
+    /// The table's rows from `first` on changed (0: a new table); RefreshFrom repaints them.
+    void RowsChanged(int first) { FPaidOff.RowsChanged(std::size_t(std::max(first, 0))); }
+    /// The row that pays the loan off before its last row, if any.
+    [[nodiscard]] std::optional<std::size_t> PaidOffEarlyRow() const;
 
     static const QStringList FactoryCaptions;
     static const std::vector<int> FactoryWidths;
     static const std::vector<int> FactoryAlignments;
     /// The columns before any layout is applied (some alignments differ from the factory).
     static const std::vector<int> DesignAlignments;
+
+private:
+    /// Found while rows are painted, so a long schedule is looked at only as far as it is seen.
+    mutable TPaidOffTracker FPaidOff;
 };
 
 /// The rate history: row k is rate record k.

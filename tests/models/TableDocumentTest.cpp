@@ -18,26 +18,6 @@
 
 namespace {
 
-/// Table files kept in memory: what was written, by name.
-class TMemoryStore final : public TTableFileStore
-{
-public:
-    std::optional<TQelDocument> Read(const std::string& fileName,
-                                     const TPasswordPrompt& prompt) override
-    {
-        const std::string& bytes = Files.at(fileName);
-        return ReadTableBytes(bytes.data(), bytes.size(), fileName, prompt);
-    }
-    void Write(const TQelDocument& document, const std::string& fileName) override
-    {
-        if (Fail)
-            throw EQelError("The disk is full");
-        Files[fileName] = TableFileBytes(document);
-    }
-    std::map<std::string, std::string> Files;
-    bool Fail = false;
-};
-
 /// A 36-month loan read from "/loans/loan.qel" (not new, not modified), with notes on rows 2,
 /// 10 and 20, two texts and a title.
 TQelDocument NotedDocument()
@@ -215,7 +195,7 @@ TEST(TableDocumentTest, EveryCommandIsUndoneAndRedone)
         const TQelDocument before = doc.Document();
         std::vector<TDocumentChange> changes;
         doc.AddListener(
-            {[&](const TDocumentChange& ch) { changes.push_back(ch); }, {}, {}, {}, {}});
+            {[&](const TDocumentChange& ch) { changes.push_back(ch); }, {}, {}, {}, {}, {}});
         c.Run(doc);
         ASSERT_TRUE(doc.CanUndo()) << c.Name;
         EXPECT_EQ(doc.UndoName(), c.UndoName) << c.Name;
@@ -377,6 +357,7 @@ TEST(TableDocumentTest, RaisingCommandLeavesTheDocumentAsItWas)
                      [&](bool) { ++changes; },
                      [&] { ++changes; },
                      {},
+                     {},
                      {}});
     const TQelDocument copy = doc.Document();
     TNewInstalmentModel m;
@@ -533,7 +514,7 @@ TEST(TableDocumentTest, SaveDecisions)
         doc.SetNote(4, "edited");
         std::vector<std::string> savedAs;
         doc.AddListener(
-            {{}, {}, {}, {}, [&](const std::string& name) { savedAs.push_back(name); }});
+            {{}, {}, {}, {}, [&](const std::string& name) { savedAs.push_back(name); }, {}});
         EXPECT_EQ(doc.Save(), c.Saved) << c.Name;
         EXPECT_EQ(doc.Modified(), !c.Saved) << c.Name;
         if (c.WrittenAs.empty()) {
