@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -750,8 +751,13 @@ std::optional<TExportChoice> TfmMain::AskExport(TfmTable* window, const QString&
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     TExportChoice choice{dialog.Model(), std::nullopt};
-    if (dialog.AccountingLayout())
+    if (dialog.AccountingLayout()) {
         choice.Accounting = FCSVOptions->Model().Options();
+        // The journals' commodity: the user's currency.
+        const QString currency = QLocale().currencySymbol(QLocale::CurrencyIsoCode);
+        if (!currency.isEmpty())
+            choice.Accounting->Currency = currency.toStdString();
+    }
     return choice;
 }
 

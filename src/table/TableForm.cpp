@@ -1435,6 +1435,10 @@ void TfmTable::Export()
             input.Notes[i] = FDoc->Document().Texts[i];
         if (request->Accounting)
             input.Accounting = *request->Accounting;
-        ExportToFile(choice.OutputFileName(), choice.Xml(), input);
+        if (const auto journal = choice.Journal(); journal && input.Accounting)
+            ExportToFile(choice.OutputFileName(),
+                         [&](TOutputBuffer& out) { WriteJournal(out, input, *journal); });
+        else
+            ExportToFile(choice.OutputFileName(), choice.Xml(), input);
     });
 }
