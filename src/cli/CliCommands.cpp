@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/AccountingIni.h"
+
 #include <array>
 
 namespace {
@@ -14,15 +16,26 @@ constexpr const char* kTvmUsage =
     "The rate is per period, as a fraction; a missing amount is 0. Money received counts\n"
     "positive, money paid negative.\n";
 
-constexpr const char* kShowUsage =
-    "Usage: tallyrate-cli show TABLE.qel [PASSWORD] [--format json|csv|xml]\n"
-    "                          [--sections LIST] [--rows all|ROWS] [--output FILE]\n"
-    "\n"
-    "Prints a table file of any version, or writes it to FILE (whole or not at all). LIST from\n"
-    "summary,schedule,lender,borrower,personal,printable,disclaimer (default\n"
-    "summary,schedule); ROWS like 0-3,7 (default all). CSV and XML are portable: ISO dates,\n"
-    "plain numbers with \".\", rates in percent; the XML follows\n"
-    "share/tallyrate/tallyrate-export.xsd.\n"
+const std::string kShowUsage =
+    std::string(
+        "Usage: tallyrate-cli show TABLE.qel [PASSWORD] [--format json|csv|xml]\n"
+        "                          [--sections LIST] [--rows all|ROWS] [--output FILE|-]\n"
+        "       tallyrate-cli show TABLE.qel [PASSWORD] --accounting FILE.ini\n"
+        "                          --format qif|ledger|beancount|accounting-csv\n"
+        "                          [--rows all|ROWS] [--output FILE|-]\n"
+        "\n"
+        "Prints a table file of any version, or writes it to FILE (whole or not at all; - is\n"
+        "standard output). LIST from summary,schedule,lender,borrower,personal,printable,\n"
+        "disclaimer (default summary,schedule); ROWS like 0-3,7 (default all). CSV and XML are\n"
+        "portable: ISO dates, plain numbers with \".\", rates in percent; the XML follows\n"
+        "share/tallyrate/tallyrate-export.xsd.\n"
+        "The accounting formats write every installment as one split transaction balancing to\n"
+        "the cent: principal, interest and, for a mortgage, PMI / MIP, tax and insurance (the\n"
+        "last three with scheduled installments only, not with extra payments inserted off the\n"
+        "due dates). QIF for desktop accounting programs, a ledger / hledger journal, a\n"
+        "beancount file, or the accounting CSV (one line per part, a transaction id per\n"
+        "installment). FILE.ini holds the accounting options wizard's fields:\n") +
+    kAccountingIniKeys +
     "PASSWORD: --password PW, --password - (the first line of standard input) or\n"
     "--password-file FILE (its first line); the last two keep it out of the process list.\n";
 
@@ -109,7 +122,7 @@ const std::array<TCommand, 9> kCommands = {{
     {"edit", kEditUsage, RunEdit},
     {"build", kBuildUsage.c_str(), RunBuild},
     {"solve", kSolveUsage.c_str(), RunSolve},
-    {"show", kShowUsage, RunShow},
+    {"show", kShowUsage.c_str(), RunShow},
     {"balance", kBalanceUsage, RunBalance},
     {"accumulate", kAccumulateUsage, RunAccumulate},
     {"tvm", kTvmUsage, RunTvm},
