@@ -4,6 +4,7 @@
 // program is missing.
 #include "models/TableWriter.h"
 
+#include "InteropSupport.h"
 #include "TestSupport.h"
 #include "engine/Utilities.h"
 
@@ -18,29 +19,6 @@
 #include <sstream>
 
 namespace {
-
-bool HasProgram(const char* name)
-{
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// Runs a shell command; its standard output, and its exit status in `status`.
-std::string Run(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    status = ::pclose(pipe);
-    return output;
-}
 
 bool HasLocale(const char* name)
 {
@@ -87,7 +65,7 @@ const std::string kXsd = std::string(TALLYRATE_RESOURCES) + "/tallyrate-export.x
 int Validate(const std::filesystem::path& xml)
 {
     int status = 0;
-    (void)Run("xmllint --noout --schema '" + kXsd + "' '" + xml.string() + "' 2>&1", status);
+    (void)RunCommand("xmllint --noout --schema '" + kXsd + "' '" + xml.string() + "' 2>&1", status);
     return status;
 }
 
@@ -173,10 +151,10 @@ std::map<std::pair<std::size_t, std::size_t>, TCell> GnumericCells(const std::fi
     const auto out = csv.parent_path() / "read.gnumeric";
     int status = 0;
     const std::string xml =
-        Run("env -u LC_ALL -u LANG -u LC_NUMERIC -u LC_TIME " + env +
-                " ssconvert -T Gnumeric_XmlIO:sax '" + csv.string() + "' '" + out.string() +
-                "' >/dev/null 2>&1 && gzip -dcf '" + out.string() + "'",
-            status);
+        RunCommand("env -u LC_ALL -u LANG -u LC_NUMERIC -u LC_TIME " + env +
+                       " ssconvert -T Gnumeric_XmlIO:sax '" + csv.string() + "' '" + out.string() +
+                       "' >/dev/null 2>&1 && gzip -dcf '" + out.string() + "'",
+                   status);
     EXPECT_EQ(status, 0) << env;
     std::map<std::pair<std::size_t, std::size_t>, TCell> cells;
     static const std::regex cell(
