@@ -118,7 +118,18 @@ constexpr const char* kCompareUsage =
     "number of installments, last installment date) and the differences, now minus before;\n"
     "last_date_days counts the days between the last installments (negative: sooner).\n";
 
-const std::array<TCommand, 9> kCommands = {{
+constexpr const char* kPrintUsage =
+    "Usage: tallyrate-cli print TABLE.qel [PASSWORD] --pdf OUT.pdf|- [--sections LIST]\n"
+    "                           [--paper letter|a4|legal] [--rows FIRST-LAST]\n"
+    "\n"
+    "Writes the printed report as a PDF file, the same pages the desktop program prints, with\n"
+    "no printer and no display. LIST from title,summary,accumulations,schedule,extended\n"
+    "(extended: the extended schedule, across the page; default summary,schedule). The paper\n"
+    "defaults to the locale's: Letter in the United States and Canada, A4 elsewhere. The\n"
+    "footer names the table file. Needs a build with the desktop program. PASSWORD as for\n"
+    "show.\n";
+
+const std::array<TCommand, 10> kCommands = {{
     {"edit", kEditUsage, RunEdit},
     {"build", kBuildUsage.c_str(), RunBuild},
     {"solve", kSolveUsage.c_str(), RunSolve},
@@ -128,6 +139,7 @@ const std::array<TCommand, 9> kCommands = {{
     {"tvm", kTvmUsage, RunTvm},
     {"batch", kBatchUsage, RunBatch},
     {"compare", kCompareUsage, RunCompare},
+    {"print", kPrintUsage, RunPrint},
 }};
 
 } // namespace
