@@ -120,6 +120,7 @@ void TfmMain::BuildActions()
     acTablePrint =
         MakeAction(this, "acTablePrint", QStringLiteral("&Print..."), QStringLiteral("Reports..."));
     acTablePrint->setShortcut(QKeySequence::Print);
+    acTableExportPdf = MakeAction(this, "acTableExportPdf", QStringLiteral("Export P&DF..."));
     acTableBalance = MakeAction(this, "acTableBalance", QStringLiteral("&Balance as of..."));
     acTableSetupOptions = MakeAction(this, "acTableSetupOptions", QStringLiteral("Pr&operties..."),
                                      QStringLiteral("Table properties..."));
@@ -196,6 +197,8 @@ void TfmMain::BuildActions()
     connect(acTablePrint, &QAction::triggered, this,
             [this] { OnActive([](TfmTable* w) { w->Print(); }); });
     connect(sbTablePrint, &QAction::triggered, acTablePrint, &QAction::trigger);
+    connect(acTableExportPdf, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Print(true); }); });
     connect(acTableBalance, &QAction::triggered, this,
             [this] { OnActive([](TfmTable* w) { w->ShowBalanceAsOf(); }); });
     connect(acTableSetupOptions, &QAction::triggered, this,
@@ -233,11 +236,11 @@ void TfmMain::BuildActions()
         });
     });
     connect(mnHAbout, &QAction::triggered, this, [this] { ShowAbout(false); });
-    FTableOnly = {acTableSave,         acTableSaveAs,   acTableExport,   acTableDuplicate,
-                  acTableSetupOptions, acTablePassword, acTablePrint,    acTableBalance,
-                  acTableClose,        sbTableSave,     sbTablePrint,    miInstallNew,
-                  miInstallEdit,       miInstallDel,    miInstallSetBal, acEditUndo,
-                  acEditRedo};
+    FTableOnly = {acTableSave,         acTableSaveAs,   acTableExport, acTableDuplicate,
+                  acTableSetupOptions, acTablePassword, acTablePrint,  acTableExportPdf,
+                  acTableBalance,      acTableClose,    sbTableSave,   sbTablePrint,
+                  miInstallNew,        miInstallEdit,   miInstallDel,  miInstallSetBal,
+                  acEditUndo,          acEditRedo};
 }
 
 void TfmMain::BuildMenus()
@@ -273,6 +276,7 @@ void TfmMain::BuildMenus()
     table->addAction(acTableSaveAs);
     table->addAction(acTableExport);
     table->addAction(acTablePrint);
+    table->addAction(acTableExportPdf);
     table->addSeparator();
     table->addAction(acTableBalance);
     table->addSeparator();
@@ -736,6 +740,8 @@ void TfmMain::ShowPrintDialog(TfmTable* window, const TPrintRequest& request)
     dialog.SetTable(request.Table);
     dialog.SetNotes(request.Notes);
     dialog.SetCumulSettings(request.CumulSettings);
+    if (request.Pdf)
+        dialog.ForPdf();
     dialog.exec();
 }
 

@@ -1395,7 +1395,7 @@ void TfmTable::EditProperties()
     });
 }
 
-void TfmTable::Print()
+void TfmTable::Print(bool pdf)
 {
     if (!FDoc || FDoc->Table().Count() == 0 || !FHost)
         return;
@@ -1407,6 +1407,7 @@ void TfmTable::Print()
     request.Notes = {doc.Text(TNoteText::Lender), doc.Text(TNoteText::Borrower),
                      doc.Text(TNoteText::Printable), doc.Text(TNoteText::Disclaimer)};
     request.CumulSettings = CollectCumulSettings();
+    request.Pdf = pdf;
     FHost->ShowPrintDialog(this, request);
 }
 

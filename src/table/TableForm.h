@@ -41,6 +41,8 @@ struct TPrintRequest
     /// The lender, borrower, printable and disclaimer notes (personal notes are never printed).
     std::array<std::string, 4> Notes;
     TCumulSettings CumulSettings;
+    /// Asked for by "Export PDF...": the print selection dialog offers the PDF first.
+    bool Pdf = false;
 };
 
 /// What the user chose in the export dialog.
@@ -125,7 +127,8 @@ public:
     void ShowBalanceAsOf();
     void EditPassword();
     void EditProperties();
-    void Print();
+    /// The print selection dialog; for "Export PDF..." (pdf) its PDF button is the default.
+    void Print(bool pdf = false);
     void Export();
     /// Takes the document's last command back, and selects the first row it changed.
     void Undo();

@@ -110,6 +110,39 @@ TEST_F(ShowCommandsTest, AccountingFormatsFromTheWizardsFields)
     }
 }
 
+// The cli layer has no renderer of its own: without the desktop program's, print refuses.
+TEST_F(ShowCommandsTest, PrintNeedsAPdfFileAndTheReportRenderer)
+{
+    const std::string path = WriteSmallTable("small.qel");
+    const std::string pdf = FDir / "small.pdf";
+    const struct
+    {
+        std::vector<std::string> Args;
+        int Code;
+        std::string Err;
+    } cases[] = {
+        {{"print", path},
+         2,
+         "tallyrate-cli: print needs --pdf OUT.pdf (there is no printer on the command line)\n"},
+        {{"print", path, "--pdf", pdf, "--paper", "a3"},
+         2,
+         "tallyrate-cli: invalid value for --paper: \"a3\" (letter|a4|legal)\n"},
+        {{"print", path, "--pdf", pdf, "--rows", "0,2"},
+         2,
+         "tallyrate-cli: --rows takes one range FIRST-LAST for print\n"},
+        {{"print", path, "--pdf", pdf},
+         1,
+         "tallyrate-cli: print needs the report renderer of the desktop program: this "
+         "tallyrate-cli was built without it\n"},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = RunCliForTest(c.Args);
+        EXPECT_EQ(run.Code, c.Code) << c.Args.size();
+        EXPECT_EQ(run.Err, c.Err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 TEST_F(ShowCommandsTest, ShowPrintsTheTableAsJson)
 {
     const std::string path = WriteSmallTable("small.qel");
