@@ -185,7 +185,7 @@ enum class TCheck
 
 void ExpectCellsRead(const std::vector<std::vector<TField>>& fields,
                      const std::map<std::pair<std::size_t, std::size_t>, TCell>& cells,
-                     TCheck check, const std::string& env)
+                     TCheck check, const std::string& env, int expectedDates = 28)
 {
     static const std::regex isoDate(R"(\d{4}-\d{2}-\d{2})");
     static const std::regex number(R"(-?\d+(\.\d+)?)");
@@ -225,8 +225,8 @@ void ExpectCellsRead(const std::vector<std::vector<TField>>& fields,
             }
         }
     }
-    // 3 summary dates and 25 rows; the figures of 25 rows.
-    EXPECT_EQ(dates, 28) << env;
+    // 3 summary dates and 25 rows (or the rows alone); the figures of 25 rows.
+    EXPECT_EQ(dates, expectedDates) << env;
     EXPECT_GT(numbers, 25 * 3) << env;
 }
 
@@ -237,7 +237,11 @@ void ExpectCellsRead(const std::vector<std::vector<TField>>& fields,
 // spreadsheet on this computer" (decimal comma, ";") instead. ISO dates are read as dates in
 // every locale, which is where locale-dependent dates went wrong. (Under LC_ALL=de_DE gnumeric
 // even reads "6.375" as 6375, taking the point for a thousands separator: the check there is
-// dates and whole numbers only.)
+// dates and whole numbers only.) gnumeric guesses each column's number format from its values
+// below the first line: a column whose values all read as numbers with "." gets that format,
+// whatever the locale; a column holding a text below the first line (here the schedule's caption
+// line under the summary) is read with the locale's conventions, where "." groups thousands.
+// So a file of the schedule alone, its caption line first, reads right even under LC_ALL=de_DE.
 TEST(ExportInterop, GnumericReadsThePortableCsvInTwoLocales)
 {
     if (!HasProgram("ssconvert"))
@@ -262,6 +266,13 @@ TEST(ExportInterop, GnumericReadsThePortableCsvInTwoLocales)
                     "LANG=de_DE.UTF-8 LC_NUMERIC=C");
     ExpectCellsRead(fields, GnumericCells(csv, "LC_ALL=de_DE.UTF-8"), TCheck::Dates,
                     "LC_ALL=de_DE.UTF-8");
+
+    TExportInput schedule;
+    schedule.Table = &table;
+    const auto alone = dir / "schedule.csv";
+    const auto scheduleFields = CsvFields(Write(alone, schedule, false));
+    ExpectCellsRead(scheduleFields, GnumericCells(alone, "LC_ALL=de_DE.UTF-8"), TCheck::Everything,
+                    "LC_ALL=de_DE.UTF-8, the schedule alone", 25);
 }
 
 } // namespace
