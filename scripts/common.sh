@@ -7,7 +7,7 @@ TALLYRATE_ASAN_BUILD="$TALLYRATE_ROOT/build-asan"
 
 TALLYRATE_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
     libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format ccache
-    libxml2-utils gnumeric locales)
+    libxml2-utils gnumeric locales hledger ledger beancount poppler-utils)
 
 # The locales the export interop test reads files under.
 TALLYRATE_LOCALES=(en_US de_DE)

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -119,6 +120,7 @@ void TfmMain::BuildActions()
     acTablePrint =
         MakeAction(this, "acTablePrint", QStringLiteral("&Print..."), QStringLiteral("Reports..."));
     acTablePrint->setShortcut(QKeySequence::Print);
+    acTableExportPdf = MakeAction(this, "acTableExportPdf", QStringLiteral("Export P&DF..."));
     acTableBalance = MakeAction(this, "acTableBalance", QStringLiteral("&Balance as of..."));
     acTableSetupOptions = MakeAction(this, "acTableSetupOptions", QStringLiteral("Pr&operties..."),
                                      QStringLiteral("Table properties..."));
@@ -198,6 +200,8 @@ void TfmMain::BuildActions()
     connect(acTablePrint, &QAction::triggered, this,
             [this] { OnActive([](TfmTable* w) { w->Print(); }); });
     connect(sbTablePrint, &QAction::triggered, acTablePrint, &QAction::trigger);
+    connect(acTableExportPdf, &QAction::triggered, this,
+            [this] { OnActive([](TfmTable* w) { w->Print(true); }); });
     connect(acTableBalance, &QAction::triggered, this,
             [this] { OnActive([](TfmTable* w) { w->ShowBalanceAsOf(); }); });
     connect(acTableSetupOptions, &QAction::triggered, this,
@@ -245,7 +249,8 @@ void TfmMain::BuildActions()
                   acTableSetupOptions, acTablePassword, acTablePrint,    acTableBalance,
                   acTableClose,        sbTableSave,     sbTablePrint,    miInstallNew,
                   miInstallEdit,       miInstallDel,    miInstallSetBal, acEditUndo,
-                  acEditRedo,          miInstallPayOff, miInstallRecast, miInstallBaseline};
+                  acEditRedo,          miInstallPayOff, miInstallRecast, miInstallBaseline,
+                  acTableExportPdf};
 }
 
 void TfmMain::BuildMenus()
@@ -281,6 +286,7 @@ void TfmMain::BuildMenus()
     table->addAction(acTableSaveAs);
     table->addAction(acTableExport);
     table->addAction(acTablePrint);
+    table->addAction(acTableExportPdf);
     table->addSeparator();
     table->addAction(acTableBalance);
     table->addSeparator();
@@ -749,6 +755,8 @@ void TfmMain::ShowPrintDialog(TfmTable* window, const TPrintRequest& request)
     dialog.SetNotes(request.Notes);
     dialog.SetCumulSettings(request.CumulSettings);
     dialog.SetComparison(request.Comparison);
+    if (request.Pdf)
+        dialog.ForPdf();
     dialog.exec();
 }
 
@@ -764,8 +772,13 @@ std::optional<TExportChoice> TfmMain::AskExport(TfmTable* window, const QString&
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     TExportChoice choice{dialog.Model(), std::nullopt};
-    if (dialog.AccountingLayout())
+    if (dialog.AccountingLayout()) {
         choice.Accounting = FCSVOptions->Model().Options();
+        // The journals' commodity: the user's currency.
+        const QString currency = QLocale().currencySymbol(QLocale::CurrencyIsoCode);
+        if (!currency.isEmpty())
+            choice.Accounting->Currency = currency.toStdString();
+    }
     return choice;
 }
 

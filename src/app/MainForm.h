@@ -94,6 +94,7 @@ public:
     QAction* acTableSaveAs = nullptr;
     QAction* acTableExport = nullptr;
     QAction* acTablePrint = nullptr;
+    QAction* acTableExportPdf = nullptr;
     QAction* acTableBalance = nullptr;
     QAction* acTableSetupOptions = nullptr;
     QAction* acTablePassword = nullptr;

@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "  edit        edit a table file and write the result\n"
     "  batch       solve and build many setups, one per input line, on every core\n"
     "  compare     what two versions of a table charge and when each ends\n"
+    "  print       write the printed report as a PDF file\n"
     "\n"
     "Run 'tallyrate-cli COMMAND --help' for the options of a command.\n"
     "Exit codes: 0 success, 1 runtime error, 2 usage error.\n";

@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/AccountingIni.h"
+
 #include <array>
 
 namespace {
@@ -14,15 +16,26 @@ constexpr const char* kTvmUsage =
     "The rate is per period, as a fraction; a missing amount is 0. Money received counts\n"
     "positive, money paid negative.\n";
 
-constexpr const char* kShowUsage =
-    "Usage: tallyrate-cli show TABLE.qel [PASSWORD] [--format json|csv|xml]\n"
-    "                          [--sections LIST] [--rows all|ROWS] [--output FILE]\n"
-    "\n"
-    "Prints a table file of any version, or writes it to FILE (whole or not at all). LIST from\n"
-    "summary,schedule,lender,borrower,personal,printable,disclaimer (default\n"
-    "summary,schedule); ROWS like 0-3,7 (default all). CSV and XML are portable: ISO dates,\n"
-    "plain numbers with \".\", rates in percent; the XML follows\n"
-    "share/tallyrate/tallyrate-export.xsd.\n"
+const std::string kShowUsage =
+    std::string(
+        "Usage: tallyrate-cli show TABLE.qel [PASSWORD] [--format json|csv|xml]\n"
+        "                          [--sections LIST] [--rows all|ROWS] [--output FILE|-]\n"
+        "       tallyrate-cli show TABLE.qel [PASSWORD] --accounting FILE.ini\n"
+        "                          --format qif|ledger|beancount|accounting-csv\n"
+        "                          [--rows all|ROWS] [--output FILE|-]\n"
+        "\n"
+        "Prints a table file of any version, or writes it to FILE (whole or not at all; - is\n"
+        "standard output). LIST from summary,schedule,lender,borrower,personal,printable,\n"
+        "disclaimer (default summary,schedule); ROWS like 0-3,7 (default all). CSV and XML are\n"
+        "portable: ISO dates, plain numbers with \".\", rates in percent; the XML follows\n"
+        "share/tallyrate/tallyrate-export.xsd.\n"
+        "The accounting formats write every installment as one split transaction balancing to\n"
+        "the cent: principal, interest and, for a mortgage, PMI / MIP, tax and insurance (the\n"
+        "last three with scheduled installments only, not with extra payments inserted off the\n"
+        "due dates). QIF for desktop accounting programs, a ledger / hledger journal, a\n"
+        "beancount file, or the accounting CSV (one line per part, a transaction id per\n"
+        "installment). FILE.ini holds the accounting options wizard's fields:\n") +
+    kAccountingIniKeys +
     "PASSWORD: --password PW, --password - (the first line of standard input) or\n"
     "--password-file FILE (its first line); the last two keep it out of the process list.\n";
 
@@ -105,16 +118,28 @@ constexpr const char* kCompareUsage =
     "number of installments, last installment date) and the differences, now minus before;\n"
     "last_date_days counts the days between the last installments (negative: sooner).\n";
 
-const std::array<TCommand, 9> kCommands = {{
+constexpr const char* kPrintUsage =
+    "Usage: tallyrate-cli print TABLE.qel [PASSWORD] --pdf OUT.pdf|- [--sections LIST]\n"
+    "                           [--paper letter|a4|legal] [--rows FIRST-LAST]\n"
+    "\n"
+    "Writes the printed report as a PDF file, the same pages the desktop program prints, with\n"
+    "no printer and no display. LIST from title,summary,accumulations,schedule,extended\n"
+    "(extended: the extended schedule, across the page; default summary,schedule). The paper\n"
+    "defaults to the locale's: Letter in the United States and Canada, A4 elsewhere. The\n"
+    "footer names the table file. Needs a build with the desktop program. PASSWORD as for\n"
+    "show.\n";
+
+const std::array<TCommand, 10> kCommands = {{
     {"edit", kEditUsage, RunEdit},
     {"build", kBuildUsage.c_str(), RunBuild},
     {"solve", kSolveUsage.c_str(), RunSolve},
-    {"show", kShowUsage, RunShow},
+    {"show", kShowUsage.c_str(), RunShow},
     {"balance", kBalanceUsage, RunBalance},
     {"accumulate", kAccumulateUsage, RunAccumulate},
     {"tvm", kTvmUsage, RunTvm},
     {"batch", kBatchUsage, RunBatch},
     {"compare", kCompareUsage, RunCompare},
+    {"print", kPrintUsage, RunPrint},
 }};
 
 } // namespace

@@ -38,3 +38,4 @@ void RunBalance(TArgs& args, std::ostream& out);
 void RunAccumulate(TArgs& args, std::ostream& out);
 void RunBatch(TArgs& args, std::ostream& out);
 void RunCompare(TArgs& args, std::ostream& out);
+void RunPrint(TArgs& args, std::ostream& out);

@@ -1,7 +1,9 @@
+#include "cli/AccountingIni.h"
 #include "cli/CliCommands.h"
 #include "cli/CliTable.h"
 #include "engine/CumulativeClass.h"
 #include "engine/Utilities.h"
+#include "models/AccountingPostings.h"
 #include "models/TableComparison.h"
 #include "models/TableWriter.h"
 
@@ -53,19 +55,27 @@ void RunShow(TArgs& args, std::ostream& out)
     sections[0] = sections[1] = true;
     bool all = true;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
-    std::optional<std::string> output;
+    std::optional<std::string> output, accounting;
+    bool sectionsGiven = false;
     std::string value;
     while (!args.AtEnd()) {
         if (TableOption(args, table))
             continue;
         if (args.Option("--format", value)) {
-            (void)ParseChoice("--format", value, {"json", "csv", "xml"});
+            (void)ParseChoice(
+                "--format", value,
+                {"json", "csv", "xml", "qif", "ledger", "beancount", "accounting-csv"});
             format = value;
+        } else if (args.Option("--accounting", value)) {
+            if (accounting)
+                throw EUsageError("--accounting given twice");
+            accounting = value;
         } else if (args.Option("--output", value)) {
             if (output)
                 throw EUsageError("--output given twice");
             output = OutputName("--output", value);
         } else if (args.Option("--sections", value)) {
+            sectionsGiven = true;
             std::fill(sections.begin(), sections.end(), false);
             std::size_t start = 0;
             while (true) {
@@ -87,9 +97,42 @@ void RunShow(TArgs& args, std::ostream& out)
         }
     }
 
+    // The accounting layouts write the schedule's payments alone.
+    const bool accountingFormat = format == "qif" || format == "ledger" || format == "beancount" ||
+                                  format == "accounting-csv";
+    if (accountingFormat && !accounting)
+        throw EUsageError("--format " + format + " needs --accounting FILE.ini");
+    if (accounting && !accountingFormat)
+        throw EUsageError("--accounting goes with --format qif|ledger|beancount|accounting-csv");
+    if (accountingFormat && sectionsGiven)
+        throw EUsageError("--sections does not go with --format " + format +
+                          ": it writes the schedule's payments alone");
+    std::optional<TAccountingOptions> options;
+    if (accounting)
+        options = ReadAccountingIni(*accounting);
+
     const TQelDocument doc = Read(table);
     if (!all)
         CheckRowsExist(ranges, doc.Table.Count());
+    if (accountingFormat) {
+        TExportInput input;
+        input.Table = &doc.Table;
+        input.Sections = {};
+        input.AllRows = all;
+        input.SelectedRanges = ranges;
+        input.Accounting = options;
+        WriteOutput(output, out, [&](std::ostream& stream) {
+            TOutputBuffer buffer(stream);
+            if (format == "accounting-csv")
+                WriteCsv(buffer, input);
+            else
+                WriteJournal(buffer, input,
+                             format == "qif"      ? TJournalFormat::Qif
+                             : format == "ledger" ? TJournalFormat::Ledger
+                                                  : TJournalFormat::Beancount);
+        });
+        return;
+    }
     if (format == "json") {
         std::vector<int> texts;
         for (int i = 0; i < 5; ++i)

@@ -4,8 +4,10 @@
 #include "widgets/AppPrompter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -76,11 +78,28 @@ TfmExport::TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* pa
         "Writes the installments as payments for an accounting program: asks for the accounts, "
         "categories and payees before the file is chosen. Offered for a CSV file of the "
         "schedule alone.");
+    cbAccountingFile = new QComboBox(paInstalments);
+    cbAccountingFile->setObjectName(QStringLiteral("cbAccountingFile"));
+    for (const char* name : TExportModel::AccountingFileNames())
+        cbAccountingFile->addItem(QString::fromLatin1(name));
+    cbAccountingFile->setWhatsThis(QStringLiteral(
+        "The file the accounting layout writes: the CSV with one line per part of a payment, "
+        "QIF split transactions for desktop accounting programs, a ledger / hledger journal or "
+        "a beancount file. Each payment is one transaction that balances to the cent."));
+    laAccountingFile = new QLabel(QStringLiteral("Accounting &file:"), paInstalments);
+    laAccountingFile->setObjectName(QStringLiteral("laAccountingFile"));
+    laAccountingFile->setBuddy(cbAccountingFile);
+    cbAccountingFile->setAccessibleName(QStringLiteral("Accounting file"));
+    auto* accountingRow = new QHBoxLayout;
+    accountingRow->setContentsMargins(20, 0, 0, 0);
+    accountingRow->addWidget(laAccountingFile);
+    accountingRow->addWidget(cbAccountingFile, 1);
     auto* rows = new QVBoxLayout(paInstalments);
     rows->setContentsMargins(20, 0, 0, 0);
     rows->addWidget(rbSelectedInstal);
     rows->addWidget(rbAllInstalments);
     rows->addWidget(ckCSVOptions);
+    rows->addLayout(accountingRow);
 
     const std::array<std::array<const char*, 3>, TExportModel::kNoteCount> notes = {{
         {"ckLender", "Lender", "Writes the lender note."},
@@ -126,6 +145,8 @@ TfmExport::TfmExport(TPrompter& prompter, TfmCSVOptions& csvOptions, QWidget* pa
         FModel.SetFormat(checked ? TExportFormat::Local : TExportFormat::Portable);
     });
     connect(ckCSVOptions, &QAbstractButton::toggled, this, &TfmExport::ckCSVOptionsClick);
+    connect(cbAccountingFile, &QComboBox::currentIndexChanged, this,
+            [this](int index) { FModel.SetAccountingFile(std::size_t(std::max(index, 0))); });
     connect(bbOK, &QPushButton::clicked, this, &TfmExport::bbOKClick);
     ShowState();
 }
@@ -160,6 +181,7 @@ void TfmExport::ckInstalmentsClick()
 void TfmExport::ckCSVOptionsClick()
 {
     FModel.CsvOptionsClicked(ckCSVOptions->isChecked());
+    ShowState();
 }
 
 void TfmExport::ShowState()
@@ -172,6 +194,8 @@ void TfmExport::ShowState()
     // Shown, not chosen: the user's choice stays remembered while the box is disabled.
     const QSignalBlocker blocker(ckCSVOptions);
     ckCSVOptions->setChecked(FModel.CsvOptionsChecked());
+    laAccountingFile->setEnabled(FModel.CsvOptionsChecked());
+    cbAccountingFile->setEnabled(FModel.CsvOptionsChecked());
 }
 
 void TfmExport::bbOKClick()

@@ -6,6 +6,8 @@
 #include <array>
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -46,6 +48,8 @@ public:
     QRadioButton* rbSelectedInstal = nullptr;
     QRadioButton* rbAllInstalments = nullptr;
     QCheckBox* ckCSVOptions = nullptr;
+    QLabel* laAccountingFile = nullptr;
+    QComboBox* cbAccountingFile = nullptr;
     QCheckBox* ckLender = nullptr;
     QCheckBox* ckBorrower = nullptr;
     QCheckBox* ckPersonalNotes = nullptr;

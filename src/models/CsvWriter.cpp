@@ -1,3 +1,4 @@
+#include "models/AccountingPostings.h"
 #include "models/TableWriter.h"
 
 #include "engine/Utilities.h"
@@ -66,64 +67,34 @@ void WriteSchedule(TOutputBuffer& out, const TExportInput& in, const TExportText
     ForEachExportRow(in, [&](std::size_t i) { WriteRow(out, line, rates, i, rows[i], texts); });
 }
 
-std::string Replaced(std::string text, std::string_view placeholder, const std::string& value)
-{
-    for (auto pos = text.find(placeholder); pos != std::string::npos;
-         pos = text.find(placeholder, pos + value.size()))
-        text.replace(pos, placeholder.size(), value);
-    return text;
-}
-
 void WriteTransactions(TOutputBuffer& out, const TExportInput& in, const TExportTexts& texts)
 {
     const TAccountingOptions& a = *in.Accounting;
-    const auto& rows = in.Table->Rows();
-    const std::string count = std::to_string(rows.empty() ? 0 : rows.size() - 1);
-    const std::string description = Replaced(a.Description, "[pmtCnt]", count);
     TCsvLine line(texts);
     for (const char* heading : {"Transaction ID", "Date", "Number", "Description", "Paying account",
                                 "Payment category", "Account", "Category", "Payee", "Amount"})
         line.Raw(heading);
     out.Append(line.Take());
-    ForEachExportRow(in, [&](std::size_t index) {
-        // Row 0 is the loan start, not a payment.
-        if (index == 0)
-            return;
-        const TInstalment& r = rows[index];
-        const std::string number = std::to_string(index);
+    ForEachAccountingTransaction(in, [&](const TAccountingTransaction& t) {
+        const std::string number = std::to_string(t.Row);
         // Every line of one payment carries the same id, so that an importer makes the lines
         // one split transaction.
         const std::string head = line.Raw(number)
-                                     .Raw(texts.Date(r.Date))
+                                     .Raw(texts.Date(t.Date))
                                      .Raw(number)
-                                     .Text(Replaced(description, "[pmtNo]", number))
+                                     .Text(t.Description)
                                      .Text(a.PayingAccount)
                                      .Text(a.PaymentCategory)
                                      .Take();
         const std::string_view start(head.data(), head.size() - 2);
-        const auto part = [&](const std::string& account, const std::string& category,
-                              const std::string& payee, TMoney amount) {
+        static const std::string kNone;
+        for (const TPosting& p : t.Postings)
             out.Append(line.Raw(start)
-                           .Text(account)
-                           .Text(category)
-                           .Text(payee)
-                           .Raw(texts.Money(amount))
+                           .Text(p.ToAccount ? *p.Name : kNone)
+                           .Text(p.ToAccount ? kNone : *p.Name)
+                           .Text(*p.Payee)
+                           .Raw(texts.Money(p.Amount))
                            .Take());
-        };
-        part(a.PrincipalAccount, "", "", r.Principal());
-        part("", a.InterestCategory, a.InterestPayee, r.Interest);
-        if (!a.Mortgage)
-            return;
-        if (a.PMIAmount > TMoney() && index <= std::size_t(std::max(a.PMILastPmtNo, 0)))
-            part("", a.PMICategory, a.PMIPayee, a.PMIAmount);
-        for (const TAccountingCharge* charge : {&a.Tax, &a.Insurance}) {
-            if (charge->Amount <= TMoney())
-                continue;
-            if (charge->ToAccount)
-                part(charge->Name, "", "", charge->Amount);
-            else
-                part("", charge->Name, charge->Payee, charge->Amount);
-        }
     });
 }
 

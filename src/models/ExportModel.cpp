@@ -50,13 +50,40 @@ bool TExportModel::CsvOptionsEnabled() const
            std::none_of(FNotes.begin(), FNotes.end(), [](bool note) { return note; });
 }
 
+std::array<const char*, 4> TExportModel::AccountingFileNames()
+{
+    return {"CSV (one line per part)", "QIF (split transactions)", "Ledger / hledger journal",
+            "Beancount"};
+}
+
+std::optional<TJournalFormat> TExportModel::Journal() const
+{
+    if (!CsvOptionsChecked() || FAccountingFile == 0)
+        return std::nullopt;
+    return static_cast<TJournalFormat>(FAccountingFile - 1);
+}
+
 TFileDialogOptions TExportModel::SaveDialog() const
 {
     TFileDialogOptions options;
-    const std::string extension = FXml ? "xml" : "csv";
+    const std::optional<TJournalFormat> journal = Journal();
+    std::string extension = FXml ? "xml" : "csv";
     options.Title = FXml ? "XML file" : "CSV file";
     options.Filter = FXml ? "XML files (*.xml)|*.xml|All files (*.*)|*.*"
                           : "CSV files (*.csv)|*.csv|All files (*.*)|*.*";
+    if (journal == TJournalFormat::Qif) {
+        extension = "qif";
+        options.Title = "QIF file";
+        options.Filter = "QIF files (*.qif)|*.qif|All files (*.*)|*.*";
+    } else if (journal == TJournalFormat::Ledger) {
+        extension = "journal";
+        options.Title = "Ledger journal";
+        options.Filter = "Journals (*.journal *.ledger)|*.journal;*.ledger|All files (*.*)|*.*";
+    } else if (journal == TJournalFormat::Beancount) {
+        extension = "beancount";
+        options.Title = "Beancount file";
+        options.Filter = "Beancount files (*.beancount)|*.beancount|All files (*.*)|*.*";
+    }
     options.DefaultExt = extension;
     if (!FTableFileName.empty())
         options.FileName =

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "models/AccountingPostings.h"
 #include "models/Prompter.h"
 #include "models/TableWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +38,14 @@ public:
     void SetNote(std::size_t note, bool checked);
     /// The user's own click on "CSV options...": the choice is remembered.
     void CsvOptionsClicked(bool checked);
+    /// "Accounting file:": which file the accounting layout writes, by its place in
+    /// AccountingFileNames (the accounting CSV, QIF, a ledger journal, beancount).
+    void SetAccountingFile(std::size_t index) { FAccountingFile = std::min<std::size_t>(index, 3); }
+    [[nodiscard]] std::size_t AccountingFile() const { return FAccountingFile; }
+    /// The choices of "Accounting file:", in their order.
+    [[nodiscard]] static std::array<const char*, 4> AccountingFileNames();
+    /// The journal to write instead of the CSV, when the accounting layout writes one.
+    [[nodiscard]] std::optional<TJournalFormat> Journal() const;
 
     [[nodiscard]] bool Xml() const { return FXml; }
     /// The choice of "Format for:" is offered for a CSV file; the XML is always portable.
@@ -80,4 +91,5 @@ private:
     bool FSelectedOnly = true;
     std::array<bool, kNoteCount> FNotes{};
     bool FCsvOptionsChoice = false;
+    std::size_t FAccountingFile = 0;
 };

@@ -144,3 +144,18 @@ std::array<std::pair<std::string, std::string>, 4> TitleRegions(const TReportReq
              {"Note:", request.Notes[2]},
              {"Disclaimer:", request.Notes[3]}}};
 }
+
+bool TPaper::Same(const TPaper& other) const
+{
+    const auto close = [](double a, double b) { return a - b < 1 && b - a < 1; };
+    return (close(Width, other.Width) && close(Height, other.Height)) ||
+           (close(Width, other.Height) && close(Height, other.Width));
+}
+
+TPaper CountryPaper(std::string_view country)
+{
+    std::string code;
+    for (const char c : country)
+        code += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return code == "US" || code == "CA" ? TPaper::Letter() : TPaper::A4();
+}

@@ -15,6 +15,26 @@
 class TQelTable;
 struct TInterestRate;
 
+/// The paper a report is laid out for, upright, in points (1/72 inch).
+struct TPaper
+{
+    double Width = 612;  ///< US Letter: 8.5 in
+    double Height = 792; ///< 11 in
+
+    [[nodiscard]] static TPaper Letter() { return {612, 792}; }
+    /// 210 x 297 mm.
+    [[nodiscard]] static TPaper A4() { return {595.276, 841.89}; }
+    [[nodiscard]] static TPaper Legal() { return {612, 1008}; }
+    /// The same paper within a point, whichever way it is turned.
+    [[nodiscard]] bool Same(const TPaper& other) const;
+
+    bool operator==(const TPaper&) const = default;
+};
+
+/// The paper of a country: US Letter in the United States and Canada, A4 elsewhere. `country` is
+/// a two-letter code ("US", "DE"), in any case.
+[[nodiscard]] TPaper CountryPaper(std::string_view country);
+
 /// Everything one report run prints: the table, the range of rows, the sections chosen and
 /// their texts. Filled by the print selection dialog, read by the report.
 struct TReportRequest
@@ -36,6 +56,8 @@ struct TReportRequest
     std::string FooterFileName;
     /// The table against its baseline, as the table window shows it; none: not printed.
     std::optional<TComparisonTexts> Comparison;
+    /// The paper the pages are laid out for; the extended schedule turns it across.
+    TPaper Paper;
 
     /// Whether the summary section prints at all (it carries the accumulations and the
     /// comparison too).

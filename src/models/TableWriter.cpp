@@ -28,12 +28,20 @@ void TOutputBuffer::Flush()
 
 void ExportToFile(const std::string& fileName, bool xml, const TExportInput& input)
 {
+    ExportToFile(fileName, [&](TOutputBuffer& out) {
+        if (xml)
+            WriteXml(out, input);
+        else
+            WriteCsv(out, input);
+    });
+}
+
+void ExportToFile(const std::string& fileName, const std::function<void(TOutputBuffer&)>& write)
+{
     TAtomicFile file(fileName);
     TOutputBuffer out([&file](std::string_view block) { file.Write(block.data(), block.size()); });
-    if (xml)
-        WriteXml(out, input);
-    else
-        WriteCsv(out, input);
+    write(out);
+    out.Flush();
     file.Commit();
 }
 

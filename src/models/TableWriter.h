@@ -118,6 +118,8 @@ struct TAccountingOptions
     std::string PMIPayee;
     TAccountingCharge Tax;       ///< mortgage only
     TAccountingCharge Insurance; ///< mortgage only
+    /// The commodity of the ledger and beancount journals (the QIF and CSV carry bare amounts).
+    std::string Currency = "USD";
 };
 
 /// Everything an export reads besides the table: the column captions in identity order, which
@@ -242,10 +244,11 @@ private:
 /// part of the payment, each repeating the payment's transaction id (its instalment number: the
 /// key importers group one split transaction by), date, number, description, paying account and
 /// payment category: the principal (Account: the principal account), the interest (Category,
-/// Payee), and for a mortgage the PMI / MIP while the number is at most its last payment number,
-/// the tax and the insurance, each when its amount is above 0. Amounts are what leaves the paying
-/// account. A text holding the separator, a double quote or a line break is quoted, its quotes
-/// doubled.
+/// Payee), and for a mortgage's scheduled instalments (not the extra payments the user inserted;
+/// see ScheduledInstalments) the PMI / MIP while the number is at most its last payment number,
+/// the tax and the insurance, each when its amount is above 0. Amounts are whole cents that leave
+/// the paying account (TAccountingTransaction). A text holding the separator, a double quote or a
+/// line break is quoted, its quotes doubled.
 void WriteCsv(TOutputBuffer& out, const TExportInput& input);
 
 /// Writes the export as XML, one element per line, lines ending in CR LF, in UTF-8, always in the
@@ -258,6 +261,8 @@ void WriteXml(TOutputBuffer& out, const TExportInput& input);
 /// Writes an export to a file: into a temporary file beside it, renamed over the target only
 /// when everything was written, so a failed export leaves an existing file as it was.
 void ExportToFile(const std::string& fileName, bool xml, const TExportInput& input);
+/// Writes a file the same way with any writer.
+void ExportToFile(const std::string& fileName, const std::function<void(TOutputBuffer&)>& write);
 
 /// The lines of a note: split at CR LF, a lone CR or a lone LF; a break at the very end makes no
 /// extra empty line; an empty note has no lines.

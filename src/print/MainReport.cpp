@@ -15,18 +15,21 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
 
-// Letter paper in points, 12.7 mm (36 pt) margins.
-constexpr double kPaperShort = 612;
-constexpr double kPaperLong = 792;
+// 12.7 mm (36 pt) margins. The columns are laid out for Letter paper (540 pt across upright, 720
+// pt turned) and stretched or narrowed to the body of the paper printed on.
 constexpr double kMargin = 36;
+constexpr double kLetterBody = 540;
+constexpr double kLetterBodyAcross = 720;
 
 constexpr double kDateLine = 11; // print date and time line
 constexpr double kDescLine = 15; // short description, 12 pt bold
@@ -192,6 +195,7 @@ struct TrbMainReport::TPainterContext
     double Width;  ///< page width, points
     double Height; ///< page height, points
     bool Extended = false;
+    double Columns = 1; ///< column widths' factor: the body's width to Letter's
 
     [[nodiscard]] QRectF Rect(double x, double y, double w, double h) const
     {
@@ -239,6 +243,17 @@ struct TrbMainReport::TPainterContext
             left += advance + gap;
         }
     }
+    /// A text shortened in its middle with an ellipsis to fit a width in points.
+    [[nodiscard]] QString Elided(const QString& text, double points, double w) const
+    {
+        return QFontMetricsF(Font(points, false), Painter.device())
+            .elidedText(text, Qt::ElideMiddle, std::max(0.0, w * Scale));
+    }
+    /// The width of a text in points.
+    [[nodiscard]] double Advance(const QString& text, double points) const
+    {
+        return QFontMetricsF(Font(points, false), Painter.device()).horizontalAdvance(text) / Scale;
+    }
     void Line(double x1, double y1, double x2, double y2, double width = 0.5)
     {
         Painter.setPen(QPen(Qt::black, std::max(1.0, width * Scale)));
@@ -248,6 +263,11 @@ struct TrbMainReport::TPainterContext
 
 TrbMainReport::TrbMainReport(TReportRequest request) : FRequest(std::move(request))
 {
+    TPaper& paper = FRequest.Paper;
+    if (paper.Width > paper.Height)
+        std::swap(paper.Width, paper.Height);
+    if (paper.Width < 4 * kMargin || paper.Height < 8 * kMargin)
+        throw std::invalid_argument("The paper is too small for the report");
     if (!FRequest.Table || FRequest.Table->Count() == 0)
         throw std::invalid_argument("The report has no table to print");
     const TQelTable& table = *FRequest.Table;
@@ -285,7 +305,8 @@ void TrbMainReport::BuildSections()
 {
     const TQelTable& table = *FRequest.Table;
     const QString desc = Q(table.ShortDesc());
-    FShortDescLines = Wrap(desc, 12, true, kPaperLong - 2 * kMargin);
+    // The header's lines fit the upright pages too.
+    FShortDescLines = Wrap(desc, 12, true, Short() - 2 * kMargin);
     std::vector<TReportSection> sections;
     FRunData.clear();
     const auto add = [&](TReportSection section, std::vector<std::size_t> data) {
@@ -295,8 +316,8 @@ void TrbMainReport::BuildSections()
     if (FRequest.Title) {
         TReportSection title;
         title.Kind = skTitle;
-        title.BodyHeight = kPaperLong - 2 * kMargin;
-        const double width = kPaperShort - 2 * kMargin;
+        title.BodyHeight = Long() - 2 * kMargin;
+        const double width = Short() - 2 * kMargin;
         FTitleDescLines = Wrap(desc, 16, true, width);
         title.Runs.push_back({rkTitleDateTime, 1, kDateLine, 1, 0, 0});
         title.Runs.push_back({rkTitleDesc, FTitleDescLines.size(), kTitleDescLine, 1, 0, 24});
@@ -338,7 +359,7 @@ void TrbMainReport::BuildSections()
         }
         if (!FRequest.Schedule && !FRequest.Charts)
             run({rkEndOfReport, 1, kEndOfReport, 1, 0, 12});
-        summary.BodyHeight = kPaperLong - 2 * kMargin - kFooter;
+        summary.BodyHeight = Long() - 2 * kMargin - kFooter;
         add(std::move(summary), std::move(data));
     }
     if (FRequest.Charts) {
@@ -347,7 +368,7 @@ void TrbMainReport::BuildSections()
         // that the two charts of a page are the same size.
         TReportSection charts;
         charts.Kind = skCharts;
-        charts.BodyHeight = kPaperLong - 2 * kMargin - kFooter;
+        charts.BodyHeight = Long() - 2 * kMargin - kFooter;
         const double body = charts.BodyHeight - SectionHeaderHeight(skCharts);
         const double half = std::floor((body - kEndOfReport - 6) / 2);
         charts.Runs.push_back({rkChart, kChartKinds.size(), half, 1, 0, 0});
@@ -362,7 +383,7 @@ void TrbMainReport::BuildSections()
         schedule.Runs.push_back(
             {rkScheduleRows, FAmort->RecordCount(), rowHeight, 3, kGroupGap, 0});
         schedule.Runs.push_back({rkEndOfReport, 1, kEndOfReport, 1, 0, 6});
-        const double height = FRequest.Extended ? kPaperShort : kPaperLong;
+        const double height = FRequest.Extended ? Short() : Long();
         schedule.BodyHeight = height - 2 * kMargin - kFooter;
         add(std::move(schedule), {FRequest.First, 0});
     }
@@ -390,7 +411,7 @@ double TrbMainReport::SectionHeaderHeight(int kind) const
 double TrbMainReport::HeaderHeight(std::size_t section) const
 {
     const TReportSection& s = FPages->Section(section);
-    const double height = s.Kind == skExtendedSchedule ? kPaperShort : kPaperLong;
+    const double height = s.Kind == skExtendedSchedule ? Short() : Long();
     const double footer = s.Kind == skTitle ? 0 : kFooter;
     return height - 2 * kMargin - footer - s.BodyHeight;
 }
@@ -404,12 +425,12 @@ bool TrbMainReport::Landscape(std::size_t page) const
 
 double TrbMainReport::PageWidth(std::size_t page) const
 {
-    return Landscape(page) ? kPaperLong : kPaperShort;
+    return Landscape(page) ? Long() : Short();
 }
 
 double TrbMainReport::PageHeight(std::size_t page) const
 {
-    return Landscape(page) ? kPaperShort : kPaperLong;
+    return Landscape(page) ? Short() : Long();
 }
 
 void TrbMainReport::DrawHeader(TPainterContext& c, const TReportSection& section) const
@@ -435,11 +456,11 @@ void TrbMainReport::DrawHeader(TPainterContext& c, const TReportSection& section
     double x = kMargin;
     for (const TColumn& column : ScheduleColumns(c.Extended)) {
         const Qt::Alignment align = (column.Align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-        c.Text(x + 2, y, column.Width - 4, kHeadingLine, QLatin1String(column.Heading1), align, 7,
-               true);
-        c.Text(x + 2, y + kHeadingLine, column.Width - 4, kHeadingLine,
-               QLatin1String(column.Heading2), align, 7, true);
-        x += column.Width;
+        const double w = column.Width * c.Columns;
+        c.Text(x + 2, y, w - 4, kHeadingLine, QLatin1String(column.Heading1), align, 7, true);
+        c.Text(x + 2, y + kHeadingLine, w - 4, kHeadingLine, QLatin1String(column.Heading2), align,
+               7, true);
+        x += w;
     }
     c.Line(kMargin, y + 2 * kHeadingLine + 2, c.Width - kMargin, y + 2 * kHeadingLine + 2, 0.75);
 }
@@ -449,10 +470,12 @@ void TrbMainReport::DrawFooter(TPainterContext& c, std::size_t page, double page
     const double width = c.Width - 2 * kMargin;
     const double y = pageHeight - kMargin - kFooter;
     c.Line(kMargin, y + 3, c.Width - kMargin, y + 3, 0.5);
-    c.Text(kMargin, y + 5, width, kFooter - 5, Q(FRequest.FooterFileName),
+    const QString number = QStringLiteral("Page %1").arg(qulonglong(page + 1));
+    // A long path gives up its middle, never the page number.
+    const double room = width - c.Advance(number, 8) - 12;
+    c.Text(kMargin, y + 5, room, kFooter - 5, c.Elided(Q(FRequest.FooterFileName), 8, room),
            Qt::AlignLeft | Qt::AlignVCenter, 8);
-    c.Text(kMargin, y + 5, width, kFooter - 5, QStringLiteral("Page %1").arg(qulonglong(page + 1)),
-           Qt::AlignRight | Qt::AlignVCenter, 8);
+    c.Text(kMargin, y + 5, width, kFooter - 5, number, Qt::AlignRight | Qt::AlignVCenter, 8);
 }
 
 void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
@@ -472,19 +495,19 @@ void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
         for (const TColumn& column : columns) {
             const Qt::Alignment align =
                 (column.Align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
-            c.Text(x + 2, y, column.Width - 4, kHeadingLine, QLatin1String(column.Heading1), align,
-                   7, true);
-            c.Text(x + 2, y + kHeadingLine, column.Width - 4, kHeadingLine,
-                   QLatin1String(column.Heading2), align, 7, true);
-            x += column.Width;
+            const double w = column.Width * c.Columns;
+            c.Text(x + 2, y, w - 4, kHeadingLine, QLatin1String(column.Heading1), align, 7, true);
+            c.Text(x + 2, y + kHeadingLine, w - 4, kHeadingLine, QLatin1String(column.Heading2),
+                   align, 7, true);
+            x += w;
         }
     };
     const auto fields = [&](double x, double y, double h, const std::vector<TColumn>& columns,
                             const auto& value, double points) {
         for (const TColumn& column : columns) {
-            c.Text(x + 2, y, column.Width - 4, h, Q(value(column.Field)), column.Align, points,
-                   false, true);
-            x += column.Width;
+            const double w = column.Width * c.Columns;
+            c.Text(x + 2, y, w - 4, h, Q(value(column.Field)), column.Align, points, false, true);
+            x += w;
         }
     };
     const auto groupLines = [&](bool above) {
@@ -538,8 +561,8 @@ void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
         for (std::size_t i = 0; i < FSummaryValues.size(); ++i) {
             const bool left = i < leftCount;
             const double y = top + 26 + double(left ? i : i - leftCount) * kSummaryLine;
-            const double x = kMargin + (left ? 0 : kSummaryColumn + 10);
-            const double columnWidth = kSummaryColumn - 10;
+            const double x = kMargin + (left ? 0 : kSummaryColumn * c.Columns + 10);
+            const double columnWidth = kSummaryColumn * c.Columns - 10;
             const auto& [caption, value] = FSummaryValues[i];
             const bool indented =
                 caption == QLatin1String("Day 1") || caption == QLatin1String("Day 2");
@@ -582,7 +605,7 @@ void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
     case rkRateHeading:
         c.Text(kMargin, top, width, 14, QStringLiteral("INTEREST RATES"), kCentre, 10, true);
         headings(kMargin, top + 14, kRateColumns);
-        headings(kMargin + kSummaryColumn, top + 14, kRateColumns);
+        headings(kMargin + kSummaryColumn * c.Columns, top + 14, kRateColumns);
         c.Line(kMargin, top + kRateHeading - 1, c.Width - kMargin, top + kRateHeading - 1);
         return;
     case rkRateRows:
@@ -590,8 +613,8 @@ void TrbMainReport::DrawRun(TPainterContext& c, const TReportSection& section,
             for (std::size_t side = 0; side < 2; ++side) {
                 FRates->SetRecordIndex(2 * (placement.First + j) + side);
                 fields(
-                    kMargin + double(side) * kSummaryColumn, bandTop(j), run.Height, kRateColumns,
-                    [&](const char* f) { return FRates->FieldValue(f); }, 8);
+                    kMargin + double(side) * kSummaryColumn * c.Columns, bandTop(j), run.Height,
+                    kRateColumns, [&](const char* f) { return FRates->FieldValue(f); }, 8);
             }
         return;
     case rkCumulHeader:
@@ -652,6 +675,7 @@ void TrbMainReport::RenderPage(QPainter& painter, std::size_t page, double scale
     TPainterContext c{painter,          scale,
                       origin,           PageWidth(page),
                       PageHeight(page), section.Kind == skExtendedSchedule};
+    c.Columns = (c.Width - 2 * kMargin) / (c.Extended ? kLetterBodyAcross : kLetterBody);
     painter.save();
     painter.setPen(Qt::black);
     DrawHeader(c, section);
@@ -678,11 +702,18 @@ QImage TrbMainReport::PageImage(std::size_t page, double dpi) const
     return image;
 }
 
+QPageSize TrbMainReport::PageSize() const
+{
+    return QPageSize(QSizeF(Short(), Long()), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+}
+
 bool TrbMainReport::PrintTo(QPrinter& printer, const std::function<bool()>& cancel) const
 {
-    printer.setDocName(QStringLiteral("Report"));
+    // The PDF's title and creator.
+    printer.setDocName(Q(FRequest.Table->ShortDesc()));
+    printer.setCreator(QStringLiteral("Tallyrate"));
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageSize(PageSize());
     const auto orientation = [&](std::size_t page) {
         return Landscape(page) ? QPageLayout::Landscape : QPageLayout::Portrait;
     };
@@ -713,7 +744,7 @@ bool TrbMainReport::Print(QWidget* parent, const TPrintDialog& dialog,
                           const std::function<bool()>& cancel) const
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageSize(PageSize());
     printer.setPageMargins(QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter);
     if (dialog) {
         if (!dialog(printer, parent))
@@ -725,7 +756,36 @@ bool TrbMainReport::Print(QWidget* parent, const TPrintDialog& dialog,
             return false;
     }
     TBusyCursor busy;
-    return PrintTo(printer, cancel);
+    // The paper chosen in the dialog: the report lays itself out for it.
+    const QSizeF chosen = printer.pageLayout().pageSize().size(QPageSize::Point);
+    const TPaper paper{chosen.width(), chosen.height()};
+    if (paper.Same(FRequest.Paper) || chosen.isEmpty())
+        return PrintTo(printer, cancel);
+    TReportRequest request = FRequest;
+    request.Paper = paper;
+    return TrbMainReport(request).PrintTo(printer, cancel);
+}
+
+void TrbMainReport::ExportPdf(const std::string& fileName) const
+{
+    // Written beside the target and renamed over it when complete, as every export is.
+    const std::filesystem::path target(fileName);
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    QTemporaryFile temporary(QString::fromStdString((folder / ".tallyrate-XXXXXX.pdf").string()));
+    if (!temporary.open())
+        throw std::runtime_error("Cannot create a file in \"" + folder.string() + "\"");
+    temporary.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(temporary.fileName());
+    if (!PrintTo(printer))
+        throw std::runtime_error("Cannot write \"" + fileName + "\"");
+    std::error_code error;
+    std::filesystem::rename(temporary.fileName().toStdString(), target, error);
+    if (error)
+        throw std::runtime_error("Cannot write \"" + fileName + "\": " + error.message());
+    temporary.setAutoRemove(false);
 }
 
 void TrbMainReport::Preview(QWidget* parent, TPrompter& prompter, const TPrintDialog& dialog) const

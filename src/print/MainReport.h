@@ -4,6 +4,7 @@
 #include "models/ReportPaginator.h"
 #include "models/ReportPipeline.h"
 
+#include <QPageSize>
 #include <QPointF>
 #include <QString>
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QImage;
@@ -33,9 +35,9 @@ struct TTextLine
 
 /// The printed report of one table: the title page, the summary with the rate history and the
 /// accumulations, the charts, and the simple or extended schedule, each section starting on a new
-/// page, pages numbered through all sections. Letter paper, 12.7 mm margins; the extended schedule
-/// in landscape. Pages are laid out by arithmetic when the report is made and drawn one at a time,
-/// so a schedule of millions of rows is ready at once.
+/// page, pages numbered through all sections. The request's paper (Letter unless chosen), 12.7 mm
+/// margins; the extended schedule in landscape. Pages are laid out by arithmetic when the report is
+/// made and drawn one at a time, so a schedule of millions of rows is ready at once.
 class TrbMainReport
 {
 public:
@@ -78,12 +80,19 @@ public:
     /// the dialog was cancelled or `cancel` stopped the job.
     bool Print(QWidget* parent, const TPrintDialog& dialog,
                const std::function<bool()>& cancel = {}) const;
+    /// Writes the report's pages as a PDF file, on the request's paper, titled with the table's
+    /// short description; the file is replaced whole or not at all.
+    void ExportPdf(const std::string& fileName) const;
     /// Shows the report in the print preview window (modal); its Print button asks for the
     /// printer with `dialog` and reports errors through `prompter`.
     void Preview(QWidget* parent, TPrompter& prompter, const TPrintDialog& dialog) const;
 
 private:
     struct TPainterContext;
+
+    [[nodiscard]] QPageSize PageSize() const;
+    [[nodiscard]] double Short() const { return FRequest.Paper.Width; }
+    [[nodiscard]] double Long() const { return FRequest.Paper.Height; }
 
     void BuildSections();
     [[nodiscard]] double HeaderHeight(std::size_t section) const;

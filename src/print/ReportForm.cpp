@@ -15,11 +15,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <optional>
 
 /// The dates of a table's rows, read when shown: a list of millions of rows costs nothing.
@@ -152,6 +154,22 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
                          "date, before and now.");
     ckComparison->setChecked(false);
     ckComparison->setEnabled(false);
+    laPaper = new QLabel(QStringLiteral("P&aper:"), this);
+    cbPaper = new QComboBox(this);
+    cbPaper->setObjectName(QStringLiteral("cbPaper"));
+    for (const char* name : {"Letter", "A4", "Legal"})
+        cbPaper->addItem(QString::fromLatin1(name));
+    cbPaper->setWhatsThis(QStringLiteral(
+        "The paper the report is laid out for in the preview and a PDF file; the print dialog "
+        "starts with it and may choose another. The default is your country's: Letter in the "
+        "United States and Canada, A4 elsewhere."));
+    cbPaper->setAccessibleName(QStringLiteral("Paper"));
+    laPaper->setBuddy(cbPaper);
+    cbPaper->setCurrentIndex(
+        CountryPaper(QLocale::territoryToCode(QLocale().territory()).toStdString()) ==
+                TPaper::Letter()
+            ? 0
+            : 1);
 
     const auto push = [this](const char* name, const char* caption, const char* help) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
@@ -163,6 +181,8 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
     bbPreview = push("bbPreview", "Pre&view", "Shows the report on the screen.");
     bbPreview->setDefault(true);
     bbPrint = push("bbPrint", "&Print...", "Prints the report.");
+    bbPdf =
+        push("bbPdf", "Export P&DF...", "Writes the report as a PDF file, the pages as printed.");
     bbCancel = push("bbCancel", "&Close", "Closes the dialog.");
     bbHelp = push("bbHelp", "&Help", "Shows the help page of this dialog.");
 
@@ -210,9 +230,15 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
     boxes->addWidget(range);
     left->addLayout(boxes);
     left->addWidget(ckPrintFileName);
+    auto* paper = new QHBoxLayout;
+    paper->addWidget(laPaper);
+    paper->addWidget(cbPaper);
+    paper->addStretch();
+    left->addLayout(paper);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(bbPreview);
     buttons->addWidget(bbPrint);
+    buttons->addWidget(bbPdf);
     buttons->addWidget(bbCancel);
     buttons->addWidget(bbHelp);
     buttons->addStretch();
@@ -225,6 +251,7 @@ TfmReport::TfmReport(TPrompter& prompter, QWidget* parent)
     connect(ckAccumulations, &QCheckBox::toggled, this, &TfmReport::ckAccumulationsClick);
     connect(bbPreview, &QPushButton::clicked, this, &TfmReport::bbPreviewClick);
     connect(bbPrint, &QPushButton::clicked, this, &TfmReport::bbPrintClick);
+    connect(bbPdf, &QPushButton::clicked, this, &TfmReport::bbPdfClick);
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(bbHelp, &QPushButton::clicked, this, [this] { emit HelpRequested(HelpPage()); });
     connect(miSaveAsDefault, &QAction::triggered, this, &TfmReport::miSaveAsDefaultClick);
@@ -373,15 +400,32 @@ void TfmReport::miRestoreToDefaultClick()
 
 void TfmReport::bbPreviewClick()
 {
-    Run(false);
+    Run(TRun::Preview);
 }
 
 void TfmReport::bbPrintClick()
 {
-    Run(true);
+    Run(TRun::Print);
 }
 
-void TfmReport::Run(bool print)
+void TfmReport::bbPdfClick()
+{
+    Run(TRun::Pdf);
+}
+
+void TfmReport::ForPdf()
+{
+    bbPreview->setDefault(false);
+    bbPdf->setDefault(true);
+}
+
+TPaper TfmReport::Paper() const
+{
+    const std::array<TPaper, 3> papers = {TPaper::Letter(), TPaper::A4(), TPaper::Legal()};
+    return papers.at(std::size_t(std::max(0, cbPaper->currentIndex())));
+}
+
+void TfmReport::Run(TRun run)
 {
     const TReportModel model = Selection();
     if (model.NothingToPrint()) {
@@ -392,14 +436,35 @@ void TfmReport::Run(bool print)
     if (!FTable)
         return;
     Guarded(Prompter(), [&] {
+        std::optional<std::string> pdf;
+        if (run == TRun::Pdf) {
+            TFileDialogOptions options;
+            options.Title = "PDF file";
+            options.Filter = "PDF files (*.pdf)|*.pdf|All files (*.*)|*.*";
+            options.DefaultExt = "pdf";
+            if (!FFileName.isEmpty())
+                options.FileName = std::filesystem::path(FFileName.toStdString())
+                                       .replace_extension("pdf")
+                                       .string();
+            pdf = Prompter().AskSaveFileName(options);
+            if (!pdf)
+                return;
+        }
         std::optional<TrbMainReport> report;
         {
             TBusyCursor busy;
-            report.emplace(model.Request(*FTable, FNotes, FFileName.toStdString(), FComparison));
+            TReportRequest request =
+                model.Request(*FTable, FNotes, FFileName.toStdString(), FComparison);
+            request.Paper = Paper();
+            report.emplace(std::move(request));
         }
-        if (print)
+        if (run == TRun::Pdf) {
+            TBusyCursor busy;
+            report->ExportPdf(*pdf);
+        } else if (run == TRun::Print) {
             report->Print(this, FPrintDialog);
-        else
+        } else {
             report->Preview(this, Prompter(), FPrintDialog);
+        }
     });
 }

@@ -43,6 +43,11 @@ public:
     /// What sets the printer up for a print run; empty: the print dialog.
     void SetPrintDialog(TPrintDialog dialog) { FPrintDialog = std::move(dialog); }
 
+    /// Opened for "Export PDF...": its button is the default one.
+    void ForPdf();
+    /// The paper chosen for the preview and the PDF file, and offered to the print dialog.
+    [[nodiscard]] TPaper Paper() const;
+
     /// The selection as the controls show it.
     [[nodiscard]] TReportModel Selection() const;
 
@@ -65,8 +70,11 @@ public:
     QComboBox* cbTo = nullptr;
     QCheckBox* ckPrintFileName = nullptr;
     QCheckBox* ckComparison = nullptr;
+    QLabel* laPaper = nullptr;
+    QComboBox* cbPaper = nullptr;
     QPushButton* bbPreview = nullptr;
     QPushButton* bbPrint = nullptr;
+    QPushButton* bbPdf = nullptr;
     QPushButton* bbCancel = nullptr;
     QPushButton* bbHelp = nullptr;
     QAction* miSaveAsDefault = nullptr;
@@ -74,6 +82,7 @@ public:
 
     void bbPreviewClick();
     void bbPrintClick();
+    void bbPdfClick();
     void miSaveAsDefaultClick();
     void miRestoreToDefaultClick();
 
@@ -84,7 +93,13 @@ private:
     void RangeRule();
     /// Shows the saved choices of a selection in the controls.
     void ShowChoices(const TReportModel& model);
-    void Run(bool print);
+    enum class TRun
+    {
+        Preview,
+        Print,
+        Pdf
+    };
+    void Run(TRun run);
 
     const TQelTable* FTable = nullptr;
     QString FFileName;

@@ -1413,7 +1413,7 @@ void TfmTable::EditProperties()
     });
 }
 
-void TfmTable::Print()
+void TfmTable::Print(bool pdf)
 {
     if (!FDoc || FDoc->Table().Count() == 0 || !FHost)
         return;
@@ -1426,6 +1426,7 @@ void TfmTable::Print()
                      doc.Text(TNoteText::Printable), doc.Text(TNoteText::Disclaimer)};
     request.CumulSettings = CollectCumulSettings();
     request.Comparison = BaselineTexts();
+    request.Pdf = pdf;
     FHost->ShowPrintDialog(this, request);
 }
 
@@ -1454,6 +1455,10 @@ void TfmTable::Export()
             input.Notes[i] = FDoc->Document().Texts[i];
         if (request->Accounting)
             input.Accounting = *request->Accounting;
-        ExportToFile(choice.OutputFileName(), choice.Xml(), input);
+        if (const auto journal = choice.Journal(); journal && input.Accounting)
+            ExportToFile(choice.OutputFileName(),
+                         [&](TOutputBuffer& out) { WriteJournal(out, input, *journal); });
+        else
+            ExportToFile(choice.OutputFileName(), choice.Xml(), input);
     });
 }

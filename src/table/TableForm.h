@@ -46,6 +46,8 @@ struct TPrintRequest
     TCumulSettings CumulSettings;
     /// The table against its baseline, as the Summary page shows it.
     std::optional<TComparisonTexts> Comparison;
+    /// Asked for by "Export PDF...": the print selection dialog offers the PDF first.
+    bool Pdf = false;
 };
 
 /// What the user chose in the export dialog.
@@ -138,7 +140,8 @@ public:
     [[nodiscard]] std::optional<TComparisonTexts> BaselineTexts() const;
     void EditPassword();
     void EditProperties();
-    void Print();
+    /// The print selection dialog; for "Export PDF..." (pdf) its PDF button is the default.
+    void Print(bool pdf = false);
     void Export();
     /// Takes the document's last command back, and selects the first row it changed.
     void Undo();

@@ -33,6 +33,116 @@ protected:
     TTempFolder FDir;
 };
 
+// The accounting formats take the accounting options wizard's fields from an INI file and check
+// them as the wizard does.
+TEST_F(ShowCommandsTest, AccountingFormatsFromTheWizardsFields)
+{
+    const std::string path = WriteSmallTable("small.qel");
+    const std::string ini = FDir / "accounting.ini";
+    WriteWholeFile(ini, "[Accounting]\r\nKind=Mortgage\r\nPayingAccount=Checking\r\n"
+                        "PrincipalAccount=Car loan\r\nInterestCategory=Interest\r\n"
+                        "InterestPayee=Bank\r\nTaxAmount=12.5\r\nTaxKind=category\r\n"
+                        "TaxName=Tax\r\nTaxPayee=County\r\nCurrency=eur\r\n");
+    const struct
+    {
+        const char* Format;
+        std::string Start;
+    } formats[] = {
+        {"ledger", "; SMALL LOAN\n\n2021-02-01 (1) Mortgage payment #1 of 3\n"
+                   "    Liabilities:Car loan                      330.02 EUR\n"
+                   "    Expenses:Interest                          10.00 EUR  ; Payee: Bank\n"
+                   "    Expenses:Tax                               12.50 EUR  ; Payee: County\n"
+                   "    Assets:Checking                          -352.52 EUR\n\n"},
+        {"qif", "!Account\r\nNChecking\r\nTBank\r\n^\r\n!Type:Bank\r\nD02/01/2021\r\n"
+                "T-352.52\r\n"},
+        {"beancount", "option \"title\" \"SMALL LOAN\"\noption \"operating_currency\" \"EUR\"\n"},
+        {"accounting-csv",
+         "Transaction ID,Date,Number,Description,Paying account,Payment "
+         "category,Account,Category,Payee,Amount\r\n"
+         "1,2021-02-01,1,Mortgage payment #1 of 3,Checking,,Car loan,,,330.02\r\n"},
+    };
+    for (const auto& f : formats) {
+        const TCliRun run = RunCliForTest(
+            {"show", path, "--format", f.Format, "--accounting", ini, "--output", "-"});
+        EXPECT_EQ(run.Code, 0) << f.Format << ": " << run.Err;
+        EXPECT_EQ(run.Out.substr(0, f.Start.size()), f.Start) << f.Format;
+    }
+    // The whole file or nothing, as for every --output.
+    const std::string out = FDir / "loan.journal";
+    ASSERT_EQ(RunCliForTest({"show", path, "--format", "ledger", "--accounting", ini, "--rows", "2",
+                             "--output", out})
+                  .Code,
+              0);
+    EXPECT_EQ(ReadWholeFile(out).substr(0, 45), "; SMALL LOAN\n\n2021-03-01 (2) Mortgage payment");
+
+    const std::string loan = FDir / "loan.ini";
+    WriteWholeFile(loan, "[Accounting]\nKind=loan\nPayingAccount=Checking\n");
+    const std::string kind = FDir / "kind.ini";
+    WriteWholeFile(kind, "[Accounting]\nKind=lease\n");
+    const struct
+    {
+        std::vector<std::string> Args;
+        int Code;
+        std::string Err;
+    } refusals[] = {
+        {{"show", path, "--format", "qif"},
+         2,
+         "tallyrate-cli: --format qif needs --accounting FILE.ini\n"},
+        {{"show", path, "--format", "csv", "--accounting", ini},
+         2,
+         "tallyrate-cli: --accounting goes with --format qif|ledger|beancount|accounting-csv\n"},
+        {{"show", path, "--format", "beancount", "--accounting", ini, "--sections", "summary"},
+         2,
+         "tallyrate-cli: --sections does not go with --format beancount: it writes the "
+         "schedule's payments alone\n"},
+        {{"show", path, "--format", "qif", "--accounting", loan},
+         1,
+         "tallyrate-cli: " + loan + ": Missing principal account name!\n"},
+        {{"show", path, "--format", "qif", "--accounting", kind},
+         2,
+         "tallyrate-cli: invalid value for " + kind + ": Kind: \"lease\" (loan|mortgage)\n"},
+    };
+    for (const auto& r : refusals) {
+        const TCliRun run = RunCliForTest(r.Args);
+        EXPECT_EQ(run.Code, r.Code) << r.Args.back();
+        EXPECT_EQ(run.Err, r.Err);
+        EXPECT_TRUE(run.Out.empty());
+    }
+}
+
+// The cli layer has no renderer of its own: without the desktop program's, print refuses.
+TEST_F(ShowCommandsTest, PrintNeedsAPdfFileAndTheReportRenderer)
+{
+    const std::string path = WriteSmallTable("small.qel");
+    const std::string pdf = FDir / "small.pdf";
+    const struct
+    {
+        std::vector<std::string> Args;
+        int Code;
+        std::string Err;
+    } cases[] = {
+        {{"print", path},
+         2,
+         "tallyrate-cli: print needs --pdf OUT.pdf (there is no printer on the command line)\n"},
+        {{"print", path, "--pdf", pdf, "--paper", "a3"},
+         2,
+         "tallyrate-cli: invalid value for --paper: \"a3\" (letter|a4|legal)\n"},
+        {{"print", path, "--pdf", pdf, "--rows", "0,2"},
+         2,
+         "tallyrate-cli: --rows takes one range FIRST-LAST for print\n"},
+        {{"print", path, "--pdf", pdf},
+         1,
+         "tallyrate-cli: print needs the report renderer of the desktop program: this "
+         "tallyrate-cli was built without it\n"},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = RunCliForTest(c.Args);
+        EXPECT_EQ(run.Code, c.Code) << c.Args.size();
+        EXPECT_EQ(run.Err, c.Err);
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
 TEST_F(ShowCommandsTest, ShowPrintsTheTableAsJson)
 {
     const std::string path = WriteSmallTable("small.qel");
@@ -151,7 +261,8 @@ TEST_F(ShowCommandsTest, PasswordsAndRefusals)
          "(summary|schedule|lender|borrower|personal|printable|disclaimer)\n"},
         {{"show", path, "--format", "pdf"},
          2,
-         "tallyrate-cli: invalid value for --format: \"pdf\" (json|csv|xml)\n"},
+         "tallyrate-cli: invalid value for --format: \"pdf\" "
+         "(json|csv|xml|qif|ledger|beancount|accounting-csv)\n"},
         {{"show"}, 2, "tallyrate-cli: show needs a table file\n"},
         {{"balance", path}, 2, "tallyrate-cli: balance needs --date\n"},
         {{"balance", path, "--date", "2021-02-30"},

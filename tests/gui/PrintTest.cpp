@@ -169,6 +169,7 @@ private slots:
         TWhenModal<TfmRbPreview>* preview = nullptr;
         TWhenModal<TfmReport> dialog([&](TfmReport* d) {
             d->rbExtendedAmortSched->setChecked(true);
+            d->cbPaper->setCurrentIndex(0); // Letter, whatever the test's locale
             preview = new TWhenModal<TfmRbPreview>([&](TfmRbPreview* p) {
                 pages = p->ppViewer1->PageCount();
                 QCOMPARE(p->windowTitle(), QStringLiteral("Print Preview"));
@@ -278,6 +279,51 @@ private slots:
         printer.setOutputFileName(titlePdf);
         QVERIFY(title.PrintTo(printer));
         QCOMPARE(PdfPages(titlePdf), 1);
+    }
+
+    // "Export PDF..." in the Table menu opens the selection with the PDF first; the PDF comes
+    // out on the paper chosen there, and a paper chosen in the print dialog lays the report out
+    // again instead of being overridden by Letter.
+    void exportsPdfOnTheChosenPaper()
+    {
+        TGuiFixture fx;
+        TMainWithTable main(fx.Prompts);
+        const QString pdf = fx.Path(QStringLiteral("table1.pdf"));
+        fx.Prompts.SaveAnswers = {pdf};
+        TWhenModal<TfmReport> dialog([&](TfmReport* d) {
+            QVERIFY(d->bbPdf->isDefault());
+            QVERIFY(!d->bbPreview->isDefault());
+            d->cbPaper->setCurrentIndex(1);
+            QCOMPARE(d->Paper(), TPaper::A4());
+            Screenshot(d, QStringLiteral("ReportFormPdf"));
+            d->bbPdf->click();
+        });
+        main.Form.acTableExportPdf->trigger();
+        QVERIFY(dialog.Ran);
+        QCOMPARE(fx.Prompts.Unexpected, 0);
+        const QByteArray bytes = [&] {
+            QFile file(pdf);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY(bytes.contains("/MediaBox [0 0 595.000000 842.000000]"));
+        QVERIFY(!bytes.contains("/MediaBox [0 0 612.000000 792.000000]"));
+
+        const QString printed = fx.Path(QStringLiteral("printed.pdf"));
+        main.Form.PrintDialog = [&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            printer.setPageSize(QPageSize(QPageSize::Legal));
+            return true;
+        };
+        TWhenModal<TfmReport> print([&](TfmReport* d) { d->bbPrint->click(); });
+        main.Window->Print();
+        QVERIFY(print.Ran);
+        QFile file(printed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray legal = file.readAll();
+        QVERIFY2(legal.contains("/MediaBox [0 0 612.000000 1008.000000]"),
+                 legal.left(2000).constData());
     }
 
     void tenThousandYearsPreviewAtOnce()

@@ -4,6 +4,7 @@
 // program is missing.
 #include "models/TableWriter.h"
 
+#include "InteropSupport.h"
 #include "TestSupport.h"
 #include "engine/Utilities.h"
 
@@ -18,29 +19,6 @@
 #include <sstream>
 
 namespace {
-
-bool HasProgram(const char* name)
-{
-    const std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// Runs a shell command; its standard output, and its exit status in `status`.
-std::string Run(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    status = ::pclose(pipe);
-    return output;
-}
 
 bool HasLocale(const char* name)
 {
@@ -87,7 +65,7 @@ const std::string kXsd = std::string(TALLYRATE_RESOURCES) + "/tallyrate-export.x
 int Validate(const std::filesystem::path& xml)
 {
     int status = 0;
-    (void)Run("xmllint --noout --schema '" + kXsd + "' '" + xml.string() + "' 2>&1", status);
+    (void)RunCommand("xmllint --noout --schema '" + kXsd + "' '" + xml.string() + "' 2>&1", status);
     return status;
 }
 
@@ -173,10 +151,10 @@ std::map<std::pair<std::size_t, std::size_t>, TCell> GnumericCells(const std::fi
     const auto out = csv.parent_path() / "read.gnumeric";
     int status = 0;
     const std::string xml =
-        Run("env -u LC_ALL -u LANG -u LC_NUMERIC -u LC_TIME " + env +
-                " ssconvert -T Gnumeric_XmlIO:sax '" + csv.string() + "' '" + out.string() +
-                "' >/dev/null 2>&1 && gzip -dcf '" + out.string() + "'",
-            status);
+        RunCommand("env -u LC_ALL -u LANG -u LC_NUMERIC -u LC_TIME " + env +
+                       " ssconvert -T Gnumeric_XmlIO:sax '" + csv.string() + "' '" + out.string() +
+                       "' >/dev/null 2>&1 && gzip -dcf '" + out.string() + "'",
+                   status);
     EXPECT_EQ(status, 0) << env;
     std::map<std::pair<std::size_t, std::size_t>, TCell> cells;
     static const std::regex cell(
@@ -207,7 +185,7 @@ enum class TCheck
 
 void ExpectCellsRead(const std::vector<std::vector<TField>>& fields,
                      const std::map<std::pair<std::size_t, std::size_t>, TCell>& cells,
-                     TCheck check, const std::string& env)
+                     TCheck check, const std::string& env, int expectedDates = 28)
 {
     static const std::regex isoDate(R"(\d{4}-\d{2}-\d{2})");
     static const std::regex number(R"(-?\d+(\.\d+)?)");
@@ -247,8 +225,8 @@ void ExpectCellsRead(const std::vector<std::vector<TField>>& fields,
             }
         }
     }
-    // 3 summary dates and 25 rows; the figures of 25 rows.
-    EXPECT_EQ(dates, 28) << env;
+    // 3 summary dates and 25 rows (or the rows alone); the figures of 25 rows.
+    EXPECT_EQ(dates, expectedDates) << env;
     EXPECT_GT(numbers, 25 * 3) << env;
 }
 
@@ -259,7 +237,11 @@ void ExpectCellsRead(const std::vector<std::vector<TField>>& fields,
 // spreadsheet on this computer" (decimal comma, ";") instead. ISO dates are read as dates in
 // every locale, which is where locale-dependent dates went wrong. (Under LC_ALL=de_DE gnumeric
 // even reads "6.375" as 6375, taking the point for a thousands separator: the check there is
-// dates and whole numbers only.)
+// dates and whole numbers only.) gnumeric guesses each column's number format from its values
+// below the first line: a column whose values all read as numbers with "." gets that format,
+// whatever the locale; a column holding a text below the first line (here the schedule's caption
+// line under the summary) is read with the locale's conventions, where "." groups thousands.
+// So a file of the schedule alone, its caption line first, reads right even under LC_ALL=de_DE.
 TEST(ExportInterop, GnumericReadsThePortableCsvInTwoLocales)
 {
     if (!HasProgram("ssconvert"))
@@ -284,6 +266,13 @@ TEST(ExportInterop, GnumericReadsThePortableCsvInTwoLocales)
                     "LANG=de_DE.UTF-8 LC_NUMERIC=C");
     ExpectCellsRead(fields, GnumericCells(csv, "LC_ALL=de_DE.UTF-8"), TCheck::Dates,
                     "LC_ALL=de_DE.UTF-8");
+
+    TExportInput schedule;
+    schedule.Table = &table;
+    const auto alone = dir / "schedule.csv";
+    const auto scheduleFields = CsvFields(Write(alone, schedule, false));
+    ExpectCellsRead(scheduleFields, GnumericCells(alone, "LC_ALL=de_DE.UTF-8"), TCheck::Everything,
+                    "LC_ALL=de_DE.UTF-8, the schedule alone", 25);
 }
 
 } // namespace

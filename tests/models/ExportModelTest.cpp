@@ -106,3 +106,31 @@ TEST(ExportModel, SectionsFollowTheBoxes)
 }
 
 } // namespace
+
+// The accounting file is chosen only with the accounting layout, and its extension follows it.
+TEST(ExportModel, AccountingFileChoosesTheJournalAndItsExtension)
+{
+    TExportModel model("/home/u/house.qel");
+    model.SetAccountingFile(2);
+    EXPECT_EQ(model.Journal(), std::nullopt) << "not without CSV options";
+    EXPECT_EQ(model.SaveDialog().FileName, "/home/u/house.csv");
+    model.CsvOptionsClicked(true);
+    const struct
+    {
+        std::size_t Index;
+        std::optional<TJournalFormat> Journal;
+        const char* FileName;
+    } cases[] = {{0, std::nullopt, "/home/u/house.csv"},
+                 {1, TJournalFormat::Qif, "/home/u/house.qif"},
+                 {2, TJournalFormat::Ledger, "/home/u/house.journal"},
+                 {3, TJournalFormat::Beancount, "/home/u/house.beancount"}};
+    for (const auto& c : cases) {
+        model.SetAccountingFile(c.Index);
+        EXPECT_EQ(model.Journal(), c.Journal) << c.Index;
+        EXPECT_EQ(model.SaveDialog().FileName, c.FileName);
+    }
+    // A summary makes the file a plain CSV again.
+    model.SetSummary(true);
+    EXPECT_EQ(model.Journal(), std::nullopt);
+    EXPECT_EQ(model.SaveDialog().DefaultExt, "csv");
+}
