@@ -14,6 +14,7 @@
 #include "widgets/ActionSupport.h"
 #include "widgets/AppPrompter.h"
 #include "widgets/HelpForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -493,10 +494,28 @@ void TfmMain::ShowTableWindow(TfmTable* window)
     }
     // A size a layout gave the window wins over the opening size.
     const QSize stored = window->NormalSize();
-    sub->resize(stored.isValid() ? stored : QSize(860, 560));
+    sub->resize(stored.isValid() ? stored : QSize(kOpeningFormWidth, kOpeningFormHeight));
     sub->show();
+    ShowWholeSchedule(sub, window->lvInstalments);
     FMdiArea->setActiveSubWindow(sub);
     window->FormActivate();
+}
+
+void TfmMain::ShowWholeSchedule(QMdiSubWindow* sub, TnvrzListView* list)
+{
+    // A size stored by another machine, another font or a program without fonts may cut the
+    // schedule's columns short: widen them to their texts, then the window to its columns, as
+    // far as the main window allows.
+    if (sub->isMaximized() || sub->isMinimized())
+        return;
+    list->FitColumnsToText();
+    const int missing = list->FullWidth() - list->width();
+    if (missing <= 0)
+        return;
+    const QRect area = FMdiArea->viewport()->rect();
+    const int width = std::min(sub->width() + missing, area.width());
+    const int left = std::max(0, std::min(sub->x(), area.width() - width));
+    sub->setGeometry(left, sub->y(), width, sub->height());
 }
 
 void TfmMain::NewTable(const QString& setupFile)

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -303,10 +304,15 @@ void TfmTable::BuildActions()
 
 void TfmTable::BuildSummaryPage()
 {
-    tsSummary = new QWidget;
+    // Below the summary's own size the page scrolls instead of squeezing its lines together.
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    tsSummary = scroll;
     tsSummary->setObjectName(QStringLiteral("tsSummary"));
     PageControl->addTab(tsSummary, QStringLiteral("&Summary"));
-    gbSummary = new QGroupBox(tsSummary);
+    auto* summaryPage = new QWidget;
+    gbSummary = new QGroupBox(summaryPage);
     gbSummary->setObjectName(QStringLiteral("gbSummary"));
     gbSummary->setAccessibleName(QStringLiteral("Summary"));
     auto* form = new QFormLayout(gbSummary);
@@ -336,12 +342,13 @@ void TfmTable::BuildSummaryPage()
             label->setToolTip(QStringLiteral("Initial Amount"));
         form->addRow(label, value);
     }
-    auto* grid = new QGridLayout(tsSummary);
+    auto* grid = new QGridLayout(summaryPage);
     grid->addWidget(gbSummary, 1, 1);
     grid->setRowStretch(0, 1);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(2, 1);
+    scroll->setWidget(summaryPage);
 }
 
 void TfmTable::BuildSchedulePage()
