@@ -456,6 +456,8 @@ void TfmTable::BuildCumulativesPage()
     });
     connect(lvCumulatives, &TnvrzListView::ColumnDragged, this,
             [this] { StoreLayout(lvCumulatives, "Move Column"); });
+    connect(lvCumulatives, &TnvrzListView::ColumnRightClicked, this,
+            [this](int position) { FColumnPropsPosition = position; });
     auto* layout = new QHBoxLayout(tsCumulatives);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(left);

@@ -153,6 +153,11 @@ TnvrzListView::TnvrzListView(QWidget* parent) : QTreeView(parent)
         const int logical = header()->logicalIndexAt(pos);
         if (logical >= 0)
             emit ColumnRightClicked(header()->visualIndex(logical));
+        // The header opens the list's own menu, the column just remembered being the one its
+        // column commands act on; the position is the viewport's, as for a click on the rows.
+        if (contextMenuPolicy() == Qt::CustomContextMenu)
+            emit customContextMenuRequested(
+                viewport()->mapFromGlobal(header()->viewport()->mapToGlobal(pos)));
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TnvrzListView::ScheduleFit);
 }

@@ -127,7 +127,8 @@ public:
 signals:
     /// The user dragged a column to another place.
     void ColumnDragged();
-    /// A header was right-clicked on the column with this display position.
+    /// A header was right-clicked on the column with this display position; the list's context
+    /// menu request follows.
     void ColumnRightClicked(int position);
 
 protected:
