@@ -5,9 +5,12 @@ TALLYRATE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TALLYRATE_BUILD="$TALLYRATE_ROOT/build"
 TALLYRATE_ASAN_BUILD="$TALLYRATE_ROOT/build-asan"
 
+# help2man writes the manual page; the install test validates the metainfo and reads the MIME
+# magic through file(1) and the shared MIME database (appstream, file, shared-mime-info,
+# xdg-utils, libglib2.0-bin for gio).
 TALLYRATE_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev
-    libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format ccache
-    libxml2-utils gnumeric locales)
+    libbenchmark-dev libboost-dev nlohmann-json3-dev clang-format ccache help2man appstream file
+    shared-mime-info xdg-utils libglib2.0-bin libxml2-utils gnumeric locales)
 
 # The locales the export interop test reads files under.
 TALLYRATE_LOCALES=(en_US de_DE)

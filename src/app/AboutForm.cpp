@@ -1,15 +1,28 @@
 #include "app/AboutForm.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString& name : folder.entryList({QStringLiteral("tallyrate-*.png")}))
+        icon.addFile(folder.filePath(name));
+    return icon;
+}
+
 TfmAbout::TfmAbout(bool startup, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmAbout"));
     setWindowTitle(QStringLiteral("About Tallyrate"));
+    auto* logo = new QLabel(this);
+    logo->setPixmap(ApplicationIcon().pixmap(64, 64));
+    logo->setAccessibleName(QStringLiteral("Tallyrate"));
     auto* title = new QLabel(QStringLiteral("<h2>Tallyrate</h2>"), this);
     auto* version =
         new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(TALLYRATE_VERSION)), this);
@@ -19,7 +32,7 @@ TfmAbout::TfmAbout(bool startup, QWidget* parent) : QDialog(parent)
                             this);
     text->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
-    for (QLabel* label : {title, version, text}) {
+    for (QLabel* label : {logo, title, version, text}) {
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
     }

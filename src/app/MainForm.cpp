@@ -59,6 +59,8 @@ TfmMain::TfmMain(TPrompter& prompter, QWidget* parent) : QMainWindow(parent), FP
 {
     setWindowTitle(QStringLiteral("Tallyrate"));
     setObjectName(QStringLiteral("fmMain"));
+    // Every window of the program, the table windows inside this one included, carries its icon.
+    QApplication::setWindowIcon(ApplicationIcon());
     FMdiArea = new QMdiArea(this);
     FMdiArea->setObjectName(QStringLiteral("MdiArea"));
     FMdiArea->setAccessibleName(QStringLiteral("Open tables"));
