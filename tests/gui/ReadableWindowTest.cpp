@@ -1,7 +1,9 @@
 #include "GuiTestSupport.h"
 #include "app/MainForm.h"
 #include "cli/Cli.h"
+#include "table/NewInstalmentForm.h"
 #include "table/TableForm.h"
+#include "widgets/DateEdit.h"
 #include "widgets/nvrzListView.h"
 
 #include <QApplication>
@@ -163,6 +165,37 @@ private slots:
             Screenshot(sub, QStringLiteral("ReadableWindow-summary-small") + tag);
         }
         QApplication::setFont(savedFont);
+    }
+
+    void datesReadAlikeInPickersPagesAndLists()
+    {
+        TGuiFixture fx;
+        // A short date format with month names, as a user may set it, in British English.
+        ApplyLocaleFormatSettings(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        TFormatSettings withNames = FormatSettings();
+        withNames.ShortDateFormat = "dd MMM yyyy";
+        SetFormatSettings(withNames);
+        TMainWithTable main(fx.Prompts);
+        TfmTable* w = main.Window;
+        QVERIFY(w);
+        // The loan of SmallSetup starts on 15 January 2024, its first installment on 15 February.
+        w->PageControl->setCurrentWidget(w->tsSummary);
+        QCOMPARE(w->SummaryValue(QStringLiteral("Start date")), QStringLiteral("15 Jan 2024"));
+        QCOMPARE(w->SummaryValue(QStringLiteral("First installment date")),
+                 QStringLiteral("15 Feb 2024"));
+        QCOMPARE(w->lvInstalments->ListModel()->CellText(1, 1), QStringLiteral("15 Feb 2024"));
+
+        // A picker preset with the first installment's date shows the same text.
+        w->PageControl->setCurrentWidget(w->tsInstalments);
+        SelectRows(w->lvInstalments, {1});
+        QString picked;
+        OnDialog<TfmNewInstalment>([&](TfmNewInstalment* d) {
+            picked = d->dpInstalDate->text();
+            Screenshot(d, QStringLiteral("ReadableWindow-date-picker"));
+        });
+        main.Form.miInstallNew->trigger();
+        QCOMPARE(picked, QStringLiteral("15 Feb 2024"));
+        QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 };
 
