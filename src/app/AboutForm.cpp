@@ -2,17 +2,27 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+static void InitIconResources()
+{
+    // The renderings live in the app library's resources; a static library must register them.
+    Q_INIT_RESOURCE(icons);
+}
+
 QIcon ApplicationIcon()
 {
+    InitIconResources();
     QIcon icon;
     const QDir folder(QStringLiteral(":/icons"));
-    for (const QString& name : folder.entryList({QStringLiteral("tallyrate-*.png")}))
-        icon.addFile(folder.filePath(name));
+    for (const QString& name : folder.entryList({QStringLiteral("tallyrate-*.png")})) {
+        const QString path = folder.filePath(name);
+        icon.addFile(path, QImageReader(path).size());
+    }
     return icon;
 }
 

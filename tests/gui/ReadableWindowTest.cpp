@@ -132,6 +132,9 @@ private slots:
                                     .arg(sub->width())
                                     .arg(room)));
             QCOMPARE(list->horizontalScrollBar()->maximum() > 0, missing > 0);
+            // The window carries the program's icon, not the toolkit's logo.
+            QVERIFY(sub->windowIcon().availableSizes().contains(QSize(16, 16)));
+            QVERIFY(main.Form.windowIcon().availableSizes().contains(QSize(256, 256)));
             // Widening for the eye is no change to the table.
             QVERIFY(!w->Document().Modified());
 
