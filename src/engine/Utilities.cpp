@@ -392,6 +392,16 @@ std::string DateText(TDate date)
     const TFormatSettings& format = FormatSettings();
     const std::string& pattern = format.ShortDateFormat;
     std::string text;
+    // One or two letters are the number, three the short name, four or more the long name.
+    const auto field = [&text](std::size_t run, std::int32_t number, const std::string& shortName,
+                               const std::string& longName) {
+        if (run >= 4)
+            text += longName;
+        else if (run == 3)
+            text += shortName;
+        else
+            AppendNumber(text, number, static_cast<int>(run));
+    };
     for (std::size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];
         if (c == '\'') {
@@ -413,22 +423,12 @@ std::string DateText(TDate date)
             AppendNumber(text, ymd.Year, 4);
         } else if (c == 'M') {
             const auto month = static_cast<std::size_t>(ymd.Month - 1);
-            if (run >= 4)
-                text += format.LongMonthNames[month];
-            else if (run == 3)
-                text += format.ShortMonthNames[month];
-            else
-                AppendNumber(text, ymd.Month, static_cast<int>(run));
+            field(run, ymd.Month, format.ShortMonthNames[month], format.LongMonthNames[month]);
         } else if (c == 'd') {
             // Day 0 (30 December 1899) was a Saturday, the sixth day of a week from Monday.
             const auto weekday = static_cast<std::size_t>(
                 ((static_cast<std::int64_t>(date.DayNumber()) + 5) % 7 + 7) % 7);
-            if (run >= 4)
-                text += format.LongDayNames[weekday];
-            else if (run == 3)
-                text += format.ShortDayNames[weekday];
-            else
-                AppendNumber(text, ymd.Day, static_cast<int>(run));
+            field(run, ymd.Day, format.ShortDayNames[weekday], format.LongDayNames[weekday]);
         } else {
             text.append(run, c);
         }
