@@ -14,6 +14,7 @@
 #include "widgets/ActionSupport.h"
 #include "widgets/AppPrompter.h"
 #include "widgets/HelpForm.h"
+#include "widgets/nvrzListView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -59,6 +60,8 @@ TfmMain::TfmMain(TPrompter& prompter, QWidget* parent) : QMainWindow(parent), FP
 {
     setWindowTitle(QStringLiteral("Tallyrate"));
     setObjectName(QStringLiteral("fmMain"));
+    // Every window of the program, the table windows inside this one included, carries its icon.
+    QApplication::setWindowIcon(ApplicationIcon());
     FMdiArea = new QMdiArea(this);
     FMdiArea->setObjectName(QStringLiteral("MdiArea"));
     FMdiArea->setAccessibleName(QStringLiteral("Open tables"));
@@ -501,6 +504,8 @@ void TfmMain::ShowTableWindow(TfmTable* window)
 {
     QMdiSubWindow* sub = FMdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A sub-window draws the toolkit's own logo unless it is given an icon.
+    sub->setWindowIcon(ApplicationIcon());
     window->AttachToSubWindow(sub);
     // The sub-window's own Close takes Ctrl+W too, which makes the key ambiguous and dead; the
     // table's Close command owns it, and the sub-window keeps Ctrl+F4.
@@ -512,10 +517,28 @@ void TfmMain::ShowTableWindow(TfmTable* window)
     }
     // A size a layout gave the window wins over the opening size.
     const QSize stored = window->NormalSize();
-    sub->resize(stored.isValid() ? stored : QSize(860, 560));
+    sub->resize(stored.isValid() ? stored : QSize(kOpeningFormWidth, kOpeningFormHeight));
     sub->show();
+    ShowWholeSchedule(sub, window->lvInstalments);
     FMdiArea->setActiveSubWindow(sub);
     window->FormActivate();
+}
+
+void TfmMain::ShowWholeSchedule(QMdiSubWindow* sub, TnvrzListView* list)
+{
+    // A size stored by another machine, another font or a program without fonts may cut the
+    // schedule's columns short: widen them to their texts, then the window to its columns, as
+    // far as the main window allows.
+    if (sub->isMaximized() || sub->isMinimized())
+        return;
+    list->FitColumnsToText();
+    const int missing = list->FullWidth() - list->width();
+    if (missing <= 0)
+        return;
+    const QRect area = FMdiArea->viewport()->rect();
+    const int width = std::min(sub->width() + missing, area.width());
+    const int left = std::max(0, std::min(sub->x(), area.width() - width));
+    sub->setGeometry(left, sub->y(), width, sub->height());
 }
 
 void TfmMain::NewTable(const QString& setupFile)

@@ -139,6 +139,8 @@ private:
     void BuildToolbar();
     TfmTable* CreateTableWindow();
     void ShowTableWindow(TfmTable* window);
+    /// Widens the schedule's columns to their texts and the window to its columns.
+    void ShowWholeSchedule(QMdiSubWindow* sub, TnvrzListView* list);
     void UpdateTableCommands();
     /// Undo and Redo as the active table window's document allows, naming its commands.
     void UpdateEditCommands();

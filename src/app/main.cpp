@@ -1,3 +1,4 @@
+#include "app/AboutForm.h"
 #include "app/MainForm.h"
 #include "persistence/AtomicFile.h"
 #include "widgets/AppPrompter.h"
@@ -102,6 +103,9 @@ int main(int argc, char* argv[])
     TWidgetPrompter prompter;
     TTallyrateApplication app(argc, argv, prompter);
     QApplication::setApplicationDisplayName(QStringLiteral("Tallyrate"));
+    QApplication::setWindowIcon(ApplicationIcon());
+    // Desktops that match windows to their entry (Wayland) take the icon from it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tallyrate"));
     ApplyLocaleFormatSettings(QLocale());
     const QStringList& files = commandLine->Files;
     const bool splash = commandLine->Splash;

@@ -213,5 +213,10 @@ TQelDocument BuildSetupDocument(const TSetupOptions& o, bool solve, std::string*
     model.GetSetup(setup);
     TQelDocument doc;
     doc.Table.BuildFromSetup(setup);
+    // The window of the desktop program opens at the stored size: make it one that reads well,
+    // not the window's minimum.
+    TListLayout& schedule = doc.Layouts[static_cast<std::size_t>(TListKind::Schedule)];
+    schedule.FormWidth = kOpeningFormWidth;
+    schedule.FormHeight = kOpeningFormHeight;
     return doc;
 }

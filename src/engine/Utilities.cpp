@@ -389,10 +389,32 @@ std::string FactorText(long double factor)
 std::string DateText(TDate date)
 {
     const TYmd ymd = DecodeDate(date);
-    const std::string& pattern = FormatSettings().ShortDateFormat;
+    const TFormatSettings& format = FormatSettings();
+    const std::string& pattern = format.ShortDateFormat;
     std::string text;
+    // One or two letters are the number, three the short name, four or more the long name.
+    const auto field = [&text](std::size_t run, std::int32_t number, const std::string& shortName,
+                               const std::string& longName) {
+        if (run >= 4)
+            text += longName;
+        else if (run == 3)
+            text += shortName;
+        else
+            AppendNumber(text, number, static_cast<int>(run));
+    };
     for (std::size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];
+        if (c == '\'') {
+            // Quoted text stands as it is; two quotes in a row are one quote.
+            const std::size_t end = pattern.find('\'', i + 1);
+            if (end == i + 1)
+                text += '\'';
+            else
+                text.append(pattern, i + 1,
+                            (end == std::string::npos ? pattern.size() : end) - i - 1);
+            i = end == std::string::npos ? pattern.size() : end + 1;
+            continue;
+        }
         std::size_t run = 1;
         while (i + run < pattern.size() && pattern[i + run] == c)
             ++run;
@@ -400,9 +422,13 @@ std::string DateText(TDate date)
             // Years always show in full (four digits at least), whatever the locale's pattern.
             AppendNumber(text, ymd.Year, 4);
         } else if (c == 'M') {
-            AppendNumber(text, ymd.Month, run >= 2 ? 2 : 1);
+            const auto month = static_cast<std::size_t>(ymd.Month - 1);
+            field(run, ymd.Month, format.ShortMonthNames[month], format.LongMonthNames[month]);
         } else if (c == 'd') {
-            AppendNumber(text, ymd.Day, run >= 2 ? 2 : 1);
+            // Day 0 (30 December 1899) was a Saturday, the sixth day of a week from Monday.
+            const auto weekday = static_cast<std::size_t>(
+                ((static_cast<std::int64_t>(date.DayNumber()) + 5) % 7 + 7) % 7);
+            field(run, ymd.Day, format.ShortDayNames[weekday], format.LongDayNames[weekday]);
         } else {
             text.append(run, c);
         }

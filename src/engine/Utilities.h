@@ -2,6 +2,7 @@
 
 #include "engine/QelTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -159,13 +160,25 @@ void DeriveSetupRates(TTableSetup& setup);
 // Display texts. The separators and the short date format come from the user's locale, set once
 // at start (tests set them explicitly).
 
-/// Number and date format settings. The date pattern uses d, dd, M, MM, yyyy (the full year,
-/// five digits after 9999) and literal separators.
+/// Number and date format settings. The date pattern uses d and dd (the day), ddd and dddd (the
+/// weekday's short and long name), M and MM (the month), MMM and MMMM (its short and long name),
+/// any run of y (the full year, five digits after 9999), text in single quotes as it stands
+/// ('' for a quote) and any other character as a separator.
 struct TFormatSettings
 {
     std::string DecimalSeparator = ".";
     std::string ThousandSeparator = ",";
     std::string ShortDateFormat = "M/d/yyyy";
+    /// January first.
+    std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> LongMonthNames = {"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
+    /// Monday first.
+    std::array<std::string, 7> ShortDayNames = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    std::array<std::string, 7> LongDayNames = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                               "Friday", "Saturday", "Sunday"};
 };
 
 /// The settings the text accessors use.
@@ -187,7 +200,8 @@ void SetFormatSettings(const TFormatSettings& settings);
 /// An interest factor (a fraction) as a percentage: factor * 100 in the general format followed
 /// by "%" (0.00833… gives "0.833333333333333%").
 [[nodiscard]] std::string FactorText(long double factor);
-/// A date in the locale's short date format, four-digit years (or more).
+/// A date in the locale's short date format, four-digit years (or more), month and weekday names
+/// where the format has them: the one text of a date in every window, page and report.
 [[nodiscard]] std::string DateText(TDate date);
 /// A date as ISO 8601 "yyyy-mm-dd" (five-digit years after 9999).
 [[nodiscard]] std::string IsoDateText(TDate date);

@@ -55,6 +55,12 @@ struct TListLayout
     bool operator==(const TListLayout&) const = default;
 };
 
+/// The size a table window opens at when nothing chose one for it (a table built without the
+/// desktop program): the factory schedule columns side by side with the window's frame, tabs and
+/// a screenful of rows.
+inline constexpr std::int32_t kOpeningFormWidth = 880;
+inline constexpr std::int32_t kOpeningFormHeight = 560;
+
 /// The layout a list has before the user changes it: columns in tag order with their design
 /// captions, widths and alignments; the schedule's window at its minimum size, 530 x 341.
 [[nodiscard]] TListLayout FactoryLayout(TListKind kind);

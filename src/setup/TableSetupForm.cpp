@@ -624,8 +624,9 @@ void TfmTableSetup::Wire()
 
     connect(lvComparisons->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateComparisonButtons(); });
-    connect(lvComparisons, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmComparisons->exec(lvComparisons->mapToGlobal(pos)); });
+    connect(lvComparisons, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        pmComparisons->exec(lvComparisons->viewport()->mapToGlobal(pos));
+    });
     connect(lvComparisons, &TnvrzListView::ColumnRightClicked, this,
             [this](int position) { FColumnPropsPosition = position; });
     connect(bbSetAsCurrent, &QPushButton::clicked, this, [this] { bbSetAsCurrentClick(); });

@@ -27,7 +27,7 @@ QSpinBox* DaySpin(QWidget* parent, const char* name, int low, int high)
 } // namespace
 
 TfmTableSetupOptions::TfmTableSetupOptions(TPrompter& prompter, QWidget* parent)
-    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
+    : TEditDialog(prompter, parent, QStringLiteral("properties.html"))
 {
     setObjectName(QStringLiteral("fmTableSetupOptions"));
     setWindowTitle(QStringLiteral("Table Properties"));

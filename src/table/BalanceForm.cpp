@@ -10,7 +10,7 @@
 
 TfmBalanceAsOf::TfmBalanceAsOf(TPrompter& prompter, const TQelTable& table, TDate today,
                                QWidget* parent)
-    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html")), FModel(table)
+    : TEditDialog(prompter, parent, QStringLiteral("editing.html#balanceasof")), FModel(table)
 {
     setObjectName(QStringLiteral("fmBalanceAsOf"));
     setWindowTitle(QStringLiteral("Balance as of..."));

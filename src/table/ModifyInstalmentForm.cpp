@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 TfmModifyInstalment::TfmModifyInstalment(TPrompter& prompter, QWidget* parent)
-    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
+    : TEditDialog(prompter, parent, QStringLiteral("editing.html#modify"))
 {
     setObjectName(QStringLiteral("fmModifyInstalment"));
     dpInstalDate = new TDatePicker(this);

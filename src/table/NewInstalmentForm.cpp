@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 TfmNewInstalment::TfmNewInstalment(TPrompter& prompter, QWidget* parent)
-    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
+    : TEditDialog(prompter, parent, QStringLiteral("editing.html#newinstalments"))
 {
     setObjectName(QStringLiteral("fmNewInstalment"));
     setWindowTitle(QStringLiteral("New Installments"));

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 TfmNewIntRate::TfmNewIntRate(TPrompter& prompter, QWidget* parent)
-    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
+    : TEditDialog(prompter, parent, QStringLiteral("editing.html#newrate"))
 {
     setObjectName(QStringLiteral("fmNewIntRate"));
     setWindowTitle(QStringLiteral("New Interest Rate"));

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 TfmSetBalance::TfmSetBalance(TPrompter& prompter, QWidget* parent)
-    : TEditDialog(prompter, parent, QStringLiteral("tablewindow.html"))
+    : TEditDialog(prompter, parent, QStringLiteral("editing.html#setbalance"))
 {
     setObjectName(QStringLiteral("fmSetBalance"));
     setWindowTitle(QStringLiteral("Bring balance to..."));

@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -459,6 +460,8 @@ void TfmTable::BuildCumulativesPage()
     });
     connect(lvCumulatives, &TnvrzListView::ColumnDragged, this,
             [this] { StoreLayout(lvCumulatives, "Move Column"); });
+    connect(lvCumulatives, &TnvrzListView::ColumnRightClicked, this,
+            [this](int position) { FColumnPropsPosition = position; });
     auto* layout = new QHBoxLayout(tsCumulatives);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(left);

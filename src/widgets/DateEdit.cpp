@@ -1,6 +1,7 @@
 #include "widgets/DateEdit.h"
 
 #include "engine/Utilities.h"
+#include "widgets/LocaleFormat.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ TDate FromQDate(const QDate& date)
 TDatePicker::TDatePicker(QWidget* parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
+    // The format and the names of the pages' dates, so that a picker shows a date as they do.
+    setLocale(FormatLocale());
     QString format = QString::fromStdString(FormatSettings().ShortDateFormat);
     if (!format.contains(QStringLiteral("yyyy")))
         format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));

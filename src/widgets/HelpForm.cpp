@@ -53,6 +53,9 @@ void THelpForm::ShowPage(const QString& page)
 
 namespace {
 
+// The window a help window on loan belongs to.
+constexpr const char* kHelpOwnerProperty = "helpOwner";
+
 // A modal dialog blocks input to every window but its own, so a help window opened from it
 // could be read but not scrolled or followed. While the dialog waits, the help window is lent
 // to it; when the dialog hides, the help window goes back to its owner, still showing.
@@ -103,13 +106,20 @@ void ShowHelpPage(QWidget* owner, const QString& page)
     auto* help = qobject_cast<THelpForm*>(owner);
     if (!help && owner)
         help = owner->findChild<THelpForm*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* modal = QApplication::activeModalWidget();
+    // The owner's help window may be on loan to the dialog that waits: show the page there
+    // rather than open a second window at every request.
+    if (!help && modal)
+        for (auto* lent : modal->findChildren<THelpForm*>(QString(), Qt::FindDirectChildrenOnly))
+            if (lent->property(kHelpOwnerProperty).value<QObject*>() == owner)
+                help = lent;
     if (!help) {
         help = new THelpForm(owner);
         if (!owner)
             help->setAttribute(Qt::WA_DeleteOnClose);
     }
-    QWidget* modal = QApplication::activeModalWidget();
     if (modal && !IsWithin(help, modal)) {
+        help->setProperty(kHelpOwnerProperty, QVariant::fromValue<QObject*>(owner));
         new THelpLoan(help, help->parentWidget(), modal);
         help->setAttribute(Qt::WA_DeleteOnClose, false);
         help->setParent(modal, help->windowFlags());

@@ -2,7 +2,10 @@
 #include "widgets/AppSettings.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -150,7 +153,13 @@ TnvrzListView::TnvrzListView(QWidget* parent) : QTreeView(parent)
         const int logical = header()->logicalIndexAt(pos);
         if (logical >= 0)
             emit ColumnRightClicked(header()->visualIndex(logical));
+        // The header opens the list's own menu, the column just remembered being the one its
+        // column commands act on; the position is the viewport's, as for a click on the rows.
+        if (contextMenuPolicy() == Qt::CustomContextMenu)
+            emit customContextMenuRequested(
+                viewport()->mapFromGlobal(header()->viewport()->mapToGlobal(pos)));
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TnvrzListView::ScheduleFit);
 }
 
 void TnvrzListView::SetListModel(TListItemModel* model, const std::vector<int>& widths)
@@ -159,6 +168,85 @@ void TnvrzListView::SetListModel(TListItemModel* model, const std::vector<int>& 
     setModel(model);
     for (int tag = 0; tag < int(widths.size()) && tag < model->columnCount(); ++tag)
         header()->resizeSection(tag, widths[std::size_t(tag)]);
+    connect(model, &QAbstractItemModel::modelReset, this, &TnvrzListView::ScheduleFit);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TnvrzListView::ScheduleFit);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TnvrzListView::ScheduleFit);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &TnvrzListView::ScheduleFit);
+}
+
+void TnvrzListView::ScheduleFit()
+{
+    if (FFitPending)
+        return;
+    FFitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FFitPending = false;
+        FitColumnsToText();
+    });
+}
+
+void TnvrzListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    if (event->size().height() > event->oldSize().height())
+        ScheduleFit();
+}
+
+void TnvrzListView::changeEvent(QEvent* event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        ScheduleFit();
+}
+
+void TnvrzListView::FitColumnsToText()
+{
+    if (!FModel)
+        return;
+    QHeaderView* head = header();
+    const int columns = FModel->columnCount();
+    std::vector<int> rows;
+    const int count = FModel->rowCount();
+    if (count > 0) {
+        rows = {0, count - 1};
+        // The rows in view, found through any shown column.
+        int x = -1;
+        for (int tag = 0; tag < columns && x < 0; ++tag)
+            if (head->sectionSize(tag) > 0 && !head->isSectionHidden(tag))
+                x = columnViewportPosition(tag);
+        if (x >= 0) {
+            const QModelIndex top = indexAt(QPoint(x, 0));
+            const QModelIndex bottom = indexAt(QPoint(x, viewport()->height() - 1));
+            const int first = top.isValid() ? top.row() : 0;
+            const int last = bottom.isValid() ? bottom.row() : count - 1;
+            // A viewport holds a few dozen rows; the bound keeps a huge viewport cheap.
+            for (int row = first; row <= last && row < first + 500; ++row)
+                rows.push_back(row);
+        }
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int tag = 0; tag < columns; ++tag) {
+        const int width = head->sectionSize(tag);
+        if (width <= 0 || head->isSectionHidden(tag))
+            continue;
+        int needed = head->sectionSizeHint(tag);
+        for (const int row : rows) {
+            const QModelIndex index = FModel->index(row, tag);
+            needed = std::max(needed, itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        if (needed > width)
+            head->resizeSection(tag, needed);
+    }
+}
+
+int TnvrzListView::FullWidth() const
+{
+    int width = 0;
+    for (int tag = 0; tag < ColumnCount(); ++tag)
+        width += header()->sectionSize(tag);
+    return width + 2 * frameWidth() +
+           style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 }
 
 int TnvrzListView::ColumnCount() const
@@ -301,6 +389,7 @@ void TnvrzListView::ApplyLayout(const TListLayout& layout)
     }
     if (SaveFormSize && layout.FormWidth > 0 && layout.FormHeight > 0 && FormSizeSetter)
         FormSizeSetter(QSize(layout.FormWidth, layout.FormHeight));
+    FitColumnsToText();
     viewport()->update();
 }
 

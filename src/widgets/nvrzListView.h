@@ -110,6 +110,16 @@ public:
     /// 0) is given to the window through FormSizeSetter.
     void ApplyLayout(const TListLayout& layout);
     void CopyLayoutFrom(const TnvrzListView& other);
+
+    /// Widens every shown column that is too narrow for its caption or for the text of the rows
+    /// in view and of the first and last rows (where the balance and the running sums are
+    /// widest), so that no figure is cut short whatever font or stored width the list has. A
+    /// hidden column (width 0) stays hidden; nothing is ever narrowed. The list runs this itself
+    /// after a layout is applied, the rows change, it scrolls, resizes or changes font.
+    void FitColumnsToText();
+    /// The width the list needs to show every column whole: the columns, its frame and a
+    /// vertical scroll bar.
+    [[nodiscard]] int FullWidth() const;
     void SaveLayoutToRegistry() const;
     /// Applies the stored default; false (nothing changed) when none is stored.
     bool LoadLayoutFromRegistry();
@@ -117,10 +127,19 @@ public:
 signals:
     /// The user dragged a column to another place.
     void ColumnDragged();
-    /// A header was right-clicked on the column with this display position.
+    /// A header was right-clicked on the column with this display position; the list's context
+    /// menu request follows.
     void ColumnRightClicked(int position);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    /// Fits the columns once the event loop is idle: many changes in a row fit once.
+    void ScheduleFit();
+
     TListItemModel* FModel = nullptr;
     bool FApplying = false;
+    bool FFitPending = false;
 };

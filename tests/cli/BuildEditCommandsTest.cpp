@@ -38,6 +38,18 @@ protected:
     TTempFolder FDir;
 };
 
+TEST_F(BuildEditCommandsTest, WrittenTableOpensAtAReadableSize)
+{
+    // The desktop program opens a table window at the size its file stores; a table built here
+    // has had no window, so it carries the opening size, not the window's minimum.
+    const std::optional<TQelDocument> doc = ReadTableFile(DefaultLoanFile(), nullptr);
+    ASSERT_TRUE(doc.has_value());
+    const TListLayout& schedule = doc->Layout(TListKind::Schedule);
+    EXPECT_EQ(schedule.FormWidth, kOpeningFormWidth);
+    EXPECT_EQ(schedule.FormHeight, kOpeningFormHeight);
+    EXPECT_EQ(schedule.Columns, FactoryLayout(TListKind::Schedule).Columns);
+}
+
 TEST_F(BuildEditCommandsTest, SolveGivesTheWorkedFigures)
 {
     const TCliRun amount = RunCliForTest({"solve"});

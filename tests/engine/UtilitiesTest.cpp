@@ -298,4 +298,39 @@ TEST(Texts, FollowTheLocaleSettings)
     EXPECT_EQ(DateText(Ymd(2021, 3, 7)), "3/7/2021");
 }
 
+TEST(Texts, DatesNameMonthsAndWeekdaysWhereTheFormatDoes)
+{
+    // Weekdays from the calendar: 1 January 2027 is a Friday, so the 12th is a Tuesday; 1 January
+    // 1800 was a Wednesday and 30 December 1899, day 0, a Saturday.
+    TFormatSettings french;
+    french.ShortMonthNames[0] = "janv.";
+    french.LongMonthNames[0] = "janvier";
+    french.ShortDayNames[1] = "mar.";
+    french.LongDayNames[1] = "mardi";
+    const struct
+    {
+        const char* Pattern;
+        TDate Date;
+        bool French;
+        const char* Expected;
+    } cases[] = {
+        {"dd MMM yyyy", Ymd(2027, 1, 12), false, "12 Jan 2027"},
+        {"d MMMM yy", Ymd(2027, 12, 1), false, "1 December 2027"},
+        {"ddd d.M.yyyy", Ymd(2027, 1, 12), false, "Tue 12.1.2027"},
+        {"dddd", Ymd(1800, 1, 1), false, "Wednesday"},
+        {"ddd", Ymd(1899, 12, 30), false, "Sat"},
+        {"dddd d MMMM yyyy", Ymd(2027, 1, 12), true, "mardi 12 janvier 2027"},
+        {"d MMM yyyy", Ymd(2027, 1, 12), true, "12 janv. 2027"},
+        {"d 'de' MMMM 'de' y", Ymd(2027, 1, 12), true, "12 de janvier de 2027"},
+        {"d''MM''yyyy", Ymd(2027, 1, 12), false, "12'01'2027"},
+        {"'dd' dd", Ymd(2027, 1, 12), false, "dd 12"},
+    };
+    for (const auto& c : cases) {
+        TFormatSettings settings = c.French ? french : TFormatSettings{};
+        settings.ShortDateFormat = c.Pattern;
+        FormatSettingsGuard guard(settings);
+        EXPECT_EQ(DateText(c.Date), c.Expected) << c.Pattern;
+    }
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "setup/TableSetupForm.h"
 #include "table/NewInstalmentForm.h"
 #include "widgets/ColumnPropsForm.h"
+#include "widgets/EditControls.h"
 #include "widgets/HelpForm.h"
 
 #include <QPushButton>
@@ -39,6 +40,15 @@ bool HasAnchor(const THelpForm* help, const QString& name)
             if (it.fragment().charFormat().anchorNames().contains(name))
                 return true;
     return false;
+}
+
+/// The help window on screen, whoever owns it.
+THelpForm* VisibleHelp()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* help = qobject_cast<THelpForm*>(widget); help && help->isVisible())
+            return help;
+    return nullptr;
 }
 
 /// The What's This popup, when one shows.
@@ -151,7 +161,8 @@ private slots:
         OnDialog<TfmNewInstalment>([](TfmNewInstalment* d) { PressF1(d); }, &ran);
         main.Form.miInstallNew->trigger();
         QVERIFY(ran);
-        QCOMPARE(SourceOf(HelpOf(&main.Form)), QStringLiteral("qrc:/help/tablewindow.html"));
+        QCOMPARE(SourceOf(HelpOf(&main.Form)),
+                 QStringLiteral("qrc:/help/editing.html#newinstalments"));
 
         ran = false;
         OnDialog<TfmColumnProperties>([](TfmColumnProperties* d) { PressF1(d->edName); }, &ran);
@@ -160,6 +171,73 @@ private slots:
         QVERIFY(ran);
         QCOMPARE(SourceOf(HelpOf(&main.Form)), QStringLiteral("qrc:/help/columnprops.html"));
         QCOMPARE(main.Form.findChildren<THelpForm*>().size(), 1);
+    }
+
+    void everyDialogHasItsOwnHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("anchor");
+        QTest::newRow("New Installments")
+            << QStringLiteral("miInstallNew") << QStringLiteral("editing.html#newinstalments")
+            << QStringLiteral("newinstalments");
+        QTest::newRow("Modify") << QStringLiteral("miInstallEdit")
+                                << QStringLiteral("editing.html#modify")
+                                << QStringLiteral("modify");
+        QTest::newRow("New Interest Rate")
+            << QStringLiteral("acNewIntRate") << QStringLiteral("editing.html#newrate")
+            << QStringLiteral("newrate");
+        QTest::newRow("Bring balance to")
+            << QStringLiteral("miInstallSetBal") << QStringLiteral("editing.html#setbalance")
+            << QStringLiteral("setbalance");
+        QTest::newRow("Balance as of")
+            << QStringLiteral("acTableBalance") << QStringLiteral("editing.html#balanceasof")
+            << QStringLiteral("balanceasof");
+        QTest::newRow("Table Properties") << QStringLiteral("acTableSetupOptions")
+                                          << QStringLiteral("properties.html") << QString();
+    }
+
+    void everyDialogHasItsOwnHelp()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, page);
+        QFETCH(QString, anchor);
+        TGuiFixture fx;
+        TMainWithTable main(fx.Prompts);
+        QVERIFY(QTest::qWaitForWindowActive(&main.Form));
+        SelectRows(main.Window->lvInstalments, {2});
+        auto* action = main.Form.findChild<QAction*>(command);
+        if (!action)
+            action = main.Window->findChild<QAction*>(command);
+        QVERIFY2(action, qPrintable(command));
+        const QString expected = QStringLiteral("qrc:/help/") + page;
+
+        // F1 anywhere in the dialog, then its Help button, each on a fresh help window page.
+        QString byKey, byButton;
+        bool anchored = anchor.isEmpty();
+        bool ran = false;
+        OnDialog<TEditDialog>(
+            [&](TEditDialog* d) {
+                PressF1(d);
+                if (THelpForm* help = VisibleHelp()) {
+                    byKey = SourceOf(help);
+                    anchored = anchored || HasAnchor(help, anchor);
+                    help->ShowPage(QStringLiteral("index.html"));
+                }
+                auto* button = d->findChild<QPushButton*>(QStringLiteral("bbHelp"));
+                QVERIFY(button);
+                button->click();
+                byButton = SourceOf(VisibleHelp());
+            },
+            &ran);
+        action->trigger();
+        QVERIFY(ran);
+        QCOMPARE(byKey, expected);
+        QCOMPARE(byButton, expected);
+        QVERIFY2(anchored, qPrintable(anchor));
+        // One help window served both, and went back to the main window with the dialog.
+        QCOMPARE(main.Form.findChildren<THelpForm*>().size(), 1);
+        QCOMPARE(fx.Prompts.Unexpected, 0);
     }
 
     void inTheSetupWizardF1FollowsItsPage()
