@@ -246,6 +246,7 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
     factor = setup.IntFactor;
     days = FreqStep[static_cast<int>(setup.InstalFreq)];
     const bool monthly = setup.InstalFreq >= TInstalFreq::SemiMonthly;
+    TPeriodicRateCache rates;
     while (static_cast<std::int64_t>(FRows.size()) < n) {
         FRows.push_back(pending);
         const std::size_t k = FRows.size() - 1;
@@ -253,8 +254,7 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
         if (monthly) {
             days = DaysBetween(date, pending.Date);
             if (!setup.ConstantInt)
-                factor =
-                    PeriodicRate(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
+                factor = rates.Get(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
         }
         pending =
             TInstalment::CreateFrom(pending, date, days, PeriodInterest(factor, pending.Balance),
@@ -381,6 +381,7 @@ void TQelTable::Recalculate(std::size_t from)
 
     const TCompoundFreq compoundFreq = FSettings.CompoundFreq;
     const long double compound = FCompoundPeriods;
+    TPeriodicRateCache rates;
     for (std::size_t i = from; i < FRows.size(); ++i) {
         const TInstalment& prev = FRows[i - 1];
         TInstalment& r = FRows[i];
@@ -396,7 +397,7 @@ void TQelTable::Recalculate(std::size_t from)
             } else {
                 const long double n = PeriodsPerYearFor(r.Days, r.Date, prev.Date);
                 const long double m = PeriodCompounding(compoundFreq, compound, n);
-                r.IntFactor = PeriodicRate(r.NominalRate, m, n);
+                r.IntFactor = rates.Get(r.NominalRate, m, n);
             }
         }
         TInterestRate& rate = FIntRates.back();

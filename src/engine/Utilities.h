@@ -2,6 +2,7 @@
 
 #include "engine/QelTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -144,6 +145,42 @@ struct TYmd
 /// rate at or below -100·m % is an invalid operation.
 [[nodiscard]] long double PeriodicRate(long double nominalRate, long double compoundPerYear,
                                        long double periodsPerYear);
+
+/// PeriodicRate with its last few answers kept: a schedule repeats a handful of (rate,
+/// compounding, period) triples row after row, and the power is most of a row's cost. Answers
+/// are the very values PeriodicRate returns (the key compares exactly), so a schedule built with
+/// the cache is bit for bit the one built without. Failures are not kept: they raise every time.
+class TPeriodicRateCache
+{
+public:
+    /// PeriodicRate(nominalRate, compoundPerYear, periodsPerYear), from the cache when asked
+    /// before.
+    [[nodiscard]] long double Get(long double nominalRate, long double compoundPerYear,
+                                  long double periodsPerYear)
+    {
+        for (const TEntry& e : FEntries)
+            if (e.Used && e.Rate == nominalRate && e.Compound == compoundPerYear &&
+                e.Periods == periodsPerYear)
+                return e.Factor;
+        const long double factor = PeriodicRate(nominalRate, compoundPerYear, periodsPerYear);
+        FEntries[FNext] = TEntry{nominalRate, compoundPerYear, periodsPerYear, factor, true};
+        FNext = (FNext + 1) % FEntries.size();
+        return factor;
+    }
+
+private:
+    struct TEntry
+    {
+        long double Rate = 0;
+        long double Compound = 0;
+        long double Periods = 0;
+        long double Factor = 0;
+        bool Used = false;
+    };
+    // Months of 28 to 31 days, and a semi-monthly table's halves, fit with room to spare.
+    std::array<TEntry, 8> FEntries{};
+    std::size_t FNext = 0;
+};
 
 /// Effective annual rate in percent: ((1 + rate/100/m)^m - 1) * 100.
 [[nodiscard]] long double EffectiveAnnualRate(long double compoundPerYear, long double nominalRate);
