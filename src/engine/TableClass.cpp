@@ -1,5 +1,6 @@
 #include "engine/TableClass.h"
 
+#include "engine/CentRounding.h"
 #include "engine/Errors.h"
 #include "engine/Utilities.h"
 
@@ -181,7 +182,7 @@ TMoney TQelTable::RoundInterest(TMoney amount) const
 {
     if (!FSettings.IntRounding)
         return amount;
-    return MoneyFromUnits(RoundDecimals(2, MoneyToUnits(amount)));
+    return RoundMoneyToCentsFast(amount);
 }
 
 TMoney TQelTable::PeriodInterest(long double factor, TMoney previousBalance) const
