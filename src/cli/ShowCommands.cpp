@@ -87,16 +87,29 @@ void RunShow(TArgs& args, std::ostream& out)
         }
     }
 
+    const auto texts = [&] {
+        std::vector<int> keys;
+        for (int i = 0; i < 5; ++i)
+            if (sections[static_cast<std::size_t>(i) + 2])
+                keys.push_back(i);
+        return keys;
+    };
+    if (format == "json" && !all) {
+        // A few rows of a large table: only they are decoded.
+        const TTableFileView view =
+            OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr);
+        CheckRowsExist(ranges, view.Count());
+        WriteOutput(output, out,
+                    [&](std::ostream& stream) { WriteTableJson(stream, view, ranges, texts()); });
+        return;
+    }
     const TQelDocument doc = Read(table);
     if (!all)
         CheckRowsExist(ranges, doc.Table.Count());
     if (format == "json") {
-        std::vector<int> texts;
-        for (int i = 0; i < 5; ++i)
-            if (sections[static_cast<std::size_t>(i) + 2])
-                texts.push_back(i);
-        WriteOutput(output, out,
-                    [&](std::ostream& stream) { WriteTableJson(stream, doc, all, ranges, texts); });
+        WriteOutput(output, out, [&](std::ostream& stream) {
+            WriteTableJson(stream, doc, all, ranges, texts());
+        });
         return;
     }
     TExportInput input;
@@ -132,8 +145,9 @@ void RunBalance(TArgs& args, std::ostream& out)
     }
     if (!date)
         throw EUsageError("balance needs --date");
-    const TQelDocument doc = Read(table);
-    const TBalanceAsOf b = doc.Table.BalanceAsOf(*date);
+    const TTableFileView view =
+        OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr);
+    const TBalanceAsOf b = view.WithRows(BalanceRows(view, *date)).Table.BalanceAsOf(*date);
     out << "{\"date\":\"" << IsoDateText(*date) << "\",\"principal\":" << JsonMoney(b.Principal)
         << ",\"interest\":" << JsonMoney(b.Interest) << ",\"total\":" << JsonMoney(b.Total)
         << ",\"balance\":" << JsonMoney(b.Balance) << "}\n";
@@ -173,13 +187,20 @@ void RunAccumulate(TArgs& args, std::ostream& out)
             Unknown(args, "accumulate");
         }
     }
-    const TQelDocument doc = Read(table);
-    const std::size_t count = doc.Table.Count();
+    const TTableFileView view =
+        OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr);
+    const std::size_t count = view.Count();
     const auto first = static_cast<std::size_t>(from.value_or(0));
     const auto last = to ? static_cast<std::size_t>(*to) : count - 1;
     if (first >= count || last >= count)
         throw TRefusal("Row " + std::to_string(first >= count ? first : last) + " does not exist");
-    const TCumulList list(doc.Table, first, last, settings);
+    // The rows are read in order straight from the file, never held.
+    const TCumulList list(
+        [&view](std::size_t i) {
+            const TInstalmentRec r = view.Row(i);
+            return TCumulRow{r.Date, r.Interest, r.Amount};
+        },
+        first, last, settings);
     TOutputBuffer buffer(out);
     buffer.Append("{\"rows\":[");
     for (std::size_t i = 0; i < list.Count(); ++i) {

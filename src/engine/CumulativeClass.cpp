@@ -71,8 +71,24 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
 {
     if (last < first)
         return;
-    const TDate firstDate = table.Instalments(first).Date;
-    const TDate lastDate = table.Instalments(last).Date;
+    (void)table.Instalments(first);
+    (void)table.Instalments(last);
+    const std::vector<TInstalment>& rows = table.Rows();
+    *this = TCumulList(
+        [&rows](std::size_t i) {
+            const TInstalment& r = rows[i];
+            return TCumulRow{r.Date, r.Interest, r.Amount};
+        },
+        first, last, settings);
+}
+
+TCumulList::TCumulList(const TCumulRowAt& rowAt, std::size_t first, std::size_t last,
+                       const TCumulSettings& settings)
+{
+    if (last < first)
+        return;
+    const TDate firstDate = rowAt(first).Date;
+    const TDate lastDate = rowAt(last).Date;
 
     // The end of the period of each kind that holds the first row. The first period end of a
     // kind in a calendar year falls in month StartMonth mod N (N months a period; 0 means N), so
@@ -117,9 +133,8 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
         AdvancePeriodEnd(end[c], n, date);
     };
 
-    const std::vector<TInstalment>& rows = table.Rows();
     for (std::size_t i = first; i <= last; ++i) {
-        const TInstalment& r = rows[i];
+        const TCumulRow r = rowAt(i);
         if (r.Date > end[0]) {
             // A longer period can end only where a shorter one ends.
             close(0, r.Date);
@@ -133,7 +148,7 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
             }
         }
         interest[0] = add(interest[0], r.Interest);
-        principal[0] = add(principal[0], r.Principal());
+        principal[0] = add(principal[0], r.Amount - r.Interest);
     }
     for (int c = 0; c < 4; ++c)
         close(c, lastDate);

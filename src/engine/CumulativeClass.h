@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,24 @@ struct TCumulative
 /// close (a month, then the quarter, half-year and year that end with it), then the current,
 /// possibly partial, periods and the Final line. A sum (or a line's total) beyond a money
 /// count raises EMathError saying so.
+/// What the accumulation reads of a row.
+struct TCumulRow
+{
+    TDate Date;
+    TMoney Interest;
+    TMoney Amount;
+};
+
+/// Row i's figures, from wherever the rows are kept; asked for in ascending order.
+using TCumulRowAt = std::function<TCumulRow(std::size_t)>;
+
 class TCumulList
 {
 public:
+    /// The lines for rows first..last (both existing rows) read through `rowAt`, without a
+    /// table in memory.
+    TCumulList(const TCumulRowAt& rowAt, std::size_t first, std::size_t last,
+               const TCumulSettings& settings);
     /// Computes the lines for rows first..last of the table; empty when last < first. Raises
     /// "Row <i> does not exist" when the range leaves the table.
     TCumulList(const TQelTable& table, std::size_t first, std::size_t last,
