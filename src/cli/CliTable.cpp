@@ -19,12 +19,15 @@ TQelDocument ReadDocumentForCli(const std::string& path, const std::string* pass
     return std::move(*document);
 }
 
-TTableFileView OpenViewForCli(const std::string& path, const std::string* password)
+TTableFileView OpenViewForCli(const std::string& path, const std::string* password,
+                              const TRowVisitor& visit)
 {
-    auto view =
-        TTableFileView::Open(path, [password](const std::string& stored, const std::string&) {
+    auto view = TTableFileView::Open(
+        path,
+        [password](const std::string& stored, const std::string&) {
             return password != nullptr && *password == stored;
-        });
+        },
+        visit);
     if (!view)
         throw TRefusal("Incorrect password!");
     return std::move(*view);

@@ -14,7 +14,8 @@
 
 /// Opens a table file for answers that need few of its rows (checked whole, rows decoded on
 /// demand), with the password rule of ReadDocumentForCli.
-[[nodiscard]] TTableFileView OpenViewForCli(const std::string& path, const std::string* password);
+[[nodiscard]] TTableFileView OpenViewForCli(const std::string& path, const std::string* password,
+                                            const TRowVisitor& visit = {});
 
 /// The rows BalanceAsOf reads for `date`: row 0, and the rows on either side of the date that
 /// a search of the whole table finds. A table of just these rows gives the whole table's answer.

@@ -5,6 +5,7 @@
 #include "models/TableComparison.h"
 #include "models/TableWriter.h"
 
+#include <exception>
 #include <optional>
 #include <ostream>
 
@@ -187,24 +188,46 @@ void RunAccumulate(TArgs& args, std::ostream& out)
             Unknown(args, "accumulate");
         }
     }
-    const TTableFileView view =
-        OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr);
-    const std::size_t count = view.Count();
+    // The rows are summed in the pass that checks the file, in order, never held; the sums are
+    // shown only once the whole file has passed, and a fault of the sums waits for that too.
     const auto first = static_cast<std::size_t>(from.value_or(0));
+    std::optional<TCumulBuilder> builder;
+    std::exception_ptr failure;
+    TDate lastDate;
+    bool fed = false;
+    const auto feed = [&](const TInstalmentRec& r) {
+        if (!builder)
+            builder.emplace(r.Date, settings);
+        builder->Add(TCumulRow{r.Date, r.Interest, r.Amount});
+        lastDate = r.Date;
+        fed = true;
+    };
+    const TTableFileView view =
+        OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr,
+                       [&](std::size_t i, const unsigned char* record) {
+                           if (failure || i < first || (to && i > static_cast<std::size_t>(*to)))
+                               return;
+                           try {
+                               feed(DecodeRowRecord(record));
+                           } catch (...) {
+                               failure = std::current_exception();
+                           }
+                       });
+    const std::size_t count = view.Count();
     const auto last = to ? static_cast<std::size_t>(*to) : count - 1;
     if (first >= count || last >= count)
         throw TRefusal("Row " + std::to_string(first >= count ? first : last) + " does not exist");
-    // The rows are read in order straight from the file, never held.
-    const TCumulList list(
-        [&view](std::size_t i) {
-            const TInstalmentRec r = view.Row(i);
-            return TCumulRow{r.Date, r.Interest, r.Amount};
-        },
-        first, last, settings);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!fed) // an old format, read whole
+        for (std::size_t i = first; i <= last; ++i)
+            feed(view.Row(i));
+    const std::vector<TCumulative> lines =
+        builder ? builder->Finish(lastDate) : std::vector<TCumulative>();
     TOutputBuffer buffer(out);
     buffer.Append("{\"rows\":[");
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TCumulative& c = list.Items(i);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TCumulative& c = lines[i];
         std::string s = i == 0 ? "\n" : ",\n";
         s += "{\"period\":" + JsonString(ControlBreakName(c.Kind));
         s += ",\"start\":\"" + IsoDateText(c.StartDate) + "\",\"end\":\"" + IsoDateText(c.EndDate);

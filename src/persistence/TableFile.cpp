@@ -158,11 +158,12 @@ public:
 
     // Rows and notes are checked but not kept: `index` learns where they lie in `base`.
     void IndexRows(TRowIndex& index, const unsigned char* base,
-                   const std::function<void(std::size_t)>& passed)
+                   const std::function<void(std::size_t)>& passed, const TRowVisitor& visit)
     {
         FIndex = &index;
         FBase = base;
         FPassed = &passed;
+        FVisit = &visit;
     }
 
     std::optional<TQelDocument> Read()
@@ -302,6 +303,8 @@ private:
                 }
             }
             CheckRow(p, i);
+            if (*FVisit)
+                (*FVisit)(static_cast<std::size_t>(i), p);
             if (!hasNotes)
                 continue;
             const auto length = Load<std::uint16_t>(p + kRowRecordSize);
@@ -435,6 +438,7 @@ private:
     TRowIndex* FIndex = nullptr;
     const unsigned char* FBase = nullptr;
     const std::function<void(std::size_t)>* FPassed = nullptr;
+    const TRowVisitor* FVisit = nullptr;
 };
 
 // The old format knows only the start balance, the rate and the instalments' dates and amounts;
@@ -789,11 +793,12 @@ std::optional<TQelDocument> ReadTableBytes(const void* data, std::size_t size,
 std::optional<TQelDocument> ReadTableIndex(const unsigned char* data, std::size_t size,
                                            const std::string& path, const TPasswordPrompt& prompt,
                                            TRowIndex& index,
-                                           const std::function<void(std::size_t)>& passed)
+                                           const std::function<void(std::size_t)>& passed,
+                                           const TRowVisitor& visit)
 {
     TInput in(data, size);
     TReader reader(in, path, prompt);
-    reader.IndexRows(index, data, passed);
+    reader.IndexRows(index, data, passed, visit);
     return reader.Read();
 }
 

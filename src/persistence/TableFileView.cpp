@@ -67,7 +67,8 @@ TTableFileView& TTableFileView::operator=(TTableFileView&&) noexcept = default;
 TTableFileView::~TTableFileView() = default;
 
 std::optional<TTableFileView> TTableFileView::Open(const std::string& path,
-                                                   const TPasswordPrompt& prompt)
+                                                   const TPasswordPrompt& prompt,
+                                                   const TRowVisitor& visit)
 {
     TTableFileView view;
     view.FMap = std::make_unique<TMapping>(path);
@@ -77,7 +78,7 @@ std::optional<TTableFileView> TTableFileView::Open(const std::string& path,
         map.Release(offset);
     };
     auto doc = ReadTableIndex(map.Data() != nullptr ? map.Data() : &kEmpty, map.Size(), path,
-                              prompt, view.FIndex, passed);
+                              prompt, view.FIndex, passed, visit);
     if (!doc)
         return std::nullopt;
     map.Release(map.Size());

@@ -24,15 +24,20 @@ struct TRowIndex
     bool Scrambled = false;
 };
 
+/// Handed each row of a file as it is checked: its index and its 88-byte record.
+using TRowVisitor = std::function<void(std::size_t i, const unsigned char* record)>;
+
 /// Reads a table file held in memory as ReadTableBytes does, checking everything it checks in
 /// the same order with the same messages, but keeping no rows or notes: `index` receives where
 /// they lie. `passed` (when set) is told how many bytes from the start have been checked, every
-/// few mebibytes, so that a mapping can let them go. Old formats are read whole (the result
-/// then holds the rows, and `index` stays empty).
+/// few mebibytes, so that a mapping can let them go. `visit` (when set) is handed each row's
+/// index and record as soon as the row is checked, for answers made in the same pass; they
+/// must not be given before the whole file has passed. Old formats are read whole (the result
+/// then holds the rows, `index` stays empty and nothing is visited).
 [[nodiscard]] std::optional<TQelDocument>
 ReadTableIndex(const unsigned char* data, std::size_t size, const std::string& path,
                const TPasswordPrompt& prompt, TRowIndex& index,
-               const std::function<void(std::size_t)>& passed);
+               const std::function<void(std::size_t)>& passed, const TRowVisitor& visit = {});
 /// A stored row record (88 bytes) as ReadTableIndex checked it.
 [[nodiscard]] TInstalmentRec DecodeRowRecord(const unsigned char* p);
 /// A stored note (`length` bytes), unscrambled when the file is protected, as UTF-8.
@@ -51,9 +56,10 @@ class TTableFileView
 {
 public:
     /// Opens and checks a table file. Raises what ReadTableFile raises; empty when the prompt
-    /// declines the password of a protected table.
-    [[nodiscard]] static std::optional<TTableFileView> Open(const std::string& path,
-                                                            const TPasswordPrompt& prompt);
+    /// declines the password of a protected table. `visit` sees every row as it is checked
+    /// (not for the old formats, whose rows are then in Header()).
+    [[nodiscard]] static std::optional<TTableFileView>
+    Open(const std::string& path, const TPasswordPrompt& prompt, const TRowVisitor& visit = {});
     TTableFileView(TTableFileView&&) noexcept;
     TTableFileView& operator=(TTableFileView&&) noexcept;
     ~TTableFileView();

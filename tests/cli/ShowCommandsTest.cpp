@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "cli/CliTable.h"
+#include "engine/CumulativeClass.h"
 #include "persistence/TableFile.h"
 
 #include <nlohmann/json.hpp>
@@ -237,6 +238,31 @@ TEST_F(ShowCommandsTest, AnswersFromAFewRowsEqualTheWholeTables)
             ASSERT_EQ(run.Out, expected);
         }
         std::uniform_int_distribution<std::size_t> pickRow(0, t.Count() - 1);
+        for (int k = 0; k < 6; ++k) {
+            // Summed in the pass that checks the file: the whole table's lines, in JSON.
+            std::size_t a = k == 0 ? 0 : pickRow(rng), b = k == 0 ? t.Count() - 1 : pickRow(rng);
+            if (b < a)
+                std::swap(a, b);
+            TCumulSettings settings;
+            settings.StartMonth = static_cast<std::uint8_t>(k * 5 % 12);
+            settings.Breaks = {k % 2 == 0, k % 3 == 0, false, true, k != 4};
+            const TCumulList list(t, a, b, settings);
+            const TCliRun run = RunCliForTest(
+                {"accumulate", path, "--from", std::to_string(a), "--to", std::to_string(b),
+                 "--fiscal-start", std::to_string(settings.StartMonth + 1), "--periods",
+                 std::string(k % 2 == 0 ? "month," : "") + (k % 3 == 0 ? "quarter," : "") + "year" +
+                     (k != 4 ? ",final" : "")});
+            ASSERT_EQ(run.Code, 0) << run.Err;
+            const json lines = json::parse(run.Out)["rows"];
+            ASSERT_EQ(lines.size(), list.Count()) << a << "-" << b;
+            for (std::size_t i = 0; i < list.Count(); ++i) {
+                EXPECT_EQ(lines[i]["period"], ControlBreakName(list.Items(i).Kind));
+                EXPECT_EQ(lines[i]["start"], IsoDateText(list.Items(i).StartDate));
+                EXPECT_EQ(lines[i]["end"], IsoDateText(list.Items(i).EndDate));
+                EXPECT_EQ(lines[i]["interest"], json::parse(JsonMoney(list.Items(i).Interest)));
+                EXPECT_EQ(lines[i]["principal"], json::parse(JsonMoney(list.Items(i).Principal)));
+            }
+        }
         for (int k = 0; k < 5; ++k) {
             std::size_t a = pickRow(rng), b = pickRow(rng);
             if (b < a)
