@@ -166,14 +166,15 @@ TDate TQelTable::NextRowDate(TInstalFreq freq, std::size_t index) const
         return FRows[index].Date + FreqStep[static_cast<int>(freq)];
     case TInstalFreq::SemiMonthly: {
         // One month on from the row two places before the one being made.
-        const TDate base = FRows[index - 1].Date;
-        const int preferred = DayOfDate(base) >= 28 ? FSettings.SemiMonthDay2 : 1;
-        return StepMonths(1, preferred, base);
+        const TYmd base = DecodeDate(FRows[index - 1].Date);
+        const int preferred = base.Day >= 28 ? FSettings.SemiMonthDay2 : 1;
+        return StepMonthsFrom(1, preferred, base);
     }
     default: {
-        const TDate base = FRows[index].Date;
-        const int preferred = DayOfDate(base) >= 28 ? FMonthEndDay : 1;
-        return StepMonths(FreqStep[static_cast<int>(freq)], preferred, base);
+        // Decoded once for both the month-end test and the step.
+        const TYmd base = DecodeDate(FRows[index].Date);
+        const int preferred = base.Day >= 28 ? FMonthEndDay : 1;
+        return StepMonthsFrom(FreqStep[static_cast<int>(freq)], preferred, base);
     }
     }
 }

@@ -85,6 +85,8 @@ struct TYmd
 /// date's own day and the preferred day, cut to the length of the target month: a preferred day
 /// of 31 always gives the month end, and restores it after a short month.
 [[nodiscard]] TDate StepMonths(int months, int preferredDay, TDate date);
+/// StepMonths from a date already split into year, month and day (a valid date).
+[[nodiscard]] TDate StepMonthsFrom(int months, int preferredDay, const TYmd& date);
 
 /// The next date of a semi-monthly chain: 15 days on when that stays on or after the 15th,
 /// else 15 days before the same day of the next month.
