@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 #include "cli/Cli.h"
+#include "cli/CliTable.h"
 #include "models/TableWriter.h"
 #include "persistence/TableFile.h"
 
@@ -107,5 +108,84 @@ void BM_CliShowDailyFirstRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CliShowDailyFirstRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A stream buffer that only counts, for the size of what a writer gives.
+class TCountingBuffer : public std::streambuf
+{
+public:
+    std::uintmax_t Count = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        Count += static_cast<std::uintmax_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        ++Count;
+        return c;
+    }
+};
+
+// The schedule writers alone, from the table in memory to /dev/null: 0 CSV, 1 XML, 2 JSON (the
+// command line's).
+void WriteDaily(std::ostream& stream, int format)
+{
+    if (format == 2) {
+        WriteTableJson(stream, DailyDocument(), true, {}, {});
+        return;
+    }
+    TExportInput input;
+    input.Table = &DailyDocument().Table;
+    TOutputBuffer out(stream);
+    if (format == 0)
+        WriteCsv(out, input);
+    else
+        WriteXml(out, input);
+    out.Flush();
+}
+
+void BM_WriteDailyToNull(benchmark::State& state)
+{
+    const int format = static_cast<int>(state.range(0));
+    TCountingBuffer counter;
+    std::ostream counted(&counter);
+    WriteDaily(counted, format);
+    std::ofstream null("/dev/null", std::ios::binary);
+    for (auto _ : state)
+        WriteDaily(null, format);
+    SetBytes(state, counter.Count);
+}
+BENCHMARK(BM_WriteDailyToNull)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+// Commands that need a few rows of the daily file, or one pass over it.
+void RunOnDailyFile(benchmark::State& state, const std::vector<std::string>& tail)
+{
+    std::vector<std::string> args = {tail.front(), DailyFile()};
+    args.insert(args.end(), tail.begin() + 1, tail.end());
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (RunCli(args, out, err) != 0)
+            state.SkipWithError(err.str().c_str());
+        benchmark::DoNotOptimize(out.str().size());
+    }
+}
+
+void BM_CliBalanceDaily(benchmark::State& state)
+{
+    RunOnDailyFile(state, {"balance", "--date", "5000-02-28"});
+}
+BENCHMARK(BM_CliBalanceDaily)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_CliAccumulateYearDaily(benchmark::State& state)
+{
+    RunOnDailyFile(state, {"accumulate", "--periods", "year"});
+}
+BENCHMARK(BM_CliAccumulateYearDaily)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace

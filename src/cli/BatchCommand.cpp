@@ -344,10 +344,11 @@ std::pair<std::string, bool> RunLoan(const TBatchRun& run, const TRecord& record
             s += '}';
             if (run.Schedule) {
                 s += ",\"rows\":[";
+                TRowJsonWriter rows;
                 for (std::size_t i = 0; i < t.Count(); ++i) {
                     if (i > 0)
                         s += ',';
-                    AppendRowJson(s, i, t.Rows()[i], t.GetNote(i));
+                    rows.Append(s, i, t.Rows()[i], t.GetNote(i));
                 }
                 s += ']';
             }

@@ -239,17 +239,29 @@ int ParseChoice(std::string_view option, const std::string& text,
 
 std::string JsonMoney(TMoney amount)
 {
-    const bool negative = amount < TMoney();
-    const std::uint64_t magnitude = MoneyMagnitude(amount);
-    std::string text = "\"";
-    if (negative)
-        text += '-';
-    text += std::to_string(magnitude / 10000);
-    text += '.';
-    const auto fraction = std::to_string(magnitude % 10000 + 10000);
-    text += fraction.substr(1);
-    text += '"';
+    std::string text;
+    AppendJsonMoney(text, amount);
     return text;
+}
+
+void AppendJsonMoney(std::string& out, TMoney amount)
+{
+    const std::uint64_t magnitude = MoneyMagnitude(amount);
+    char buf[40];
+    char* p = buf;
+    *p++ = '"';
+    if (amount < TMoney())
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
+    *p++ = '.';
+    auto fraction = static_cast<unsigned>(magnitude % 10000);
+    for (int i = 3; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    p += 4;
+    *p++ = '"';
+    out.append(buf, p);
 }
 
 std::string ExtendedText(long double value)

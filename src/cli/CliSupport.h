@@ -74,6 +74,8 @@ bool PasswordOption(TArgs& args, std::optional<std::string>& password);
 
 /// Money as JSON: the count as a decimal string with exactly four decimals ("10000.0000").
 [[nodiscard]] std::string JsonMoney(TMoney amount);
+/// Appends JsonMoney of an amount.
+void AppendJsonMoney(std::string& out, TMoney amount);
 /// An extended value as JSON: "%.21Lg" of the long double, as a string.
 [[nodiscard]] std::string JsonExtended(long double value);
 /// A JSON string literal of UTF-8 text.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <ostream>
 
 TQelDocument ReadDocumentForCli(const std::string& path, const std::string* password)
@@ -16,6 +17,35 @@ TQelDocument ReadDocumentForCli(const std::string& path, const std::string* pass
     if (!document)
         throw TRefusal("Incorrect password!");
     return std::move(*document);
+}
+
+TTableFileView OpenViewForCli(const std::string& path, const std::string* password,
+                              const TRowVisitor& visit)
+{
+    auto view = TTableFileView::Open(
+        path,
+        [password](const std::string& stored, const std::string&) {
+            return password != nullptr && *password == stored;
+        },
+        visit);
+    if (!view)
+        throw TRefusal("Incorrect password!");
+    return std::move(*view);
+}
+
+std::vector<std::size_t> BalanceRows(const TTableFileView& view, TDate date)
+{
+    std::vector<std::size_t> rows = {0};
+    if (date <= view.Row(0).Date)
+        return rows;
+    // The search's answer k and the row before it are the only rows BalanceAsOf reads; every
+    // probe before k compared below the date, so the two keep the search's answer.
+    const std::size_t k = view.LowerBoundDate(date);
+    if (k > 1)
+        rows.push_back(k - 1);
+    if (k < view.Count())
+        rows.push_back(k);
+    return rows;
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> ParseRowList(std::string_view option,
@@ -70,38 +100,56 @@ void CheckRowsExist(const std::vector<std::pair<std::size_t, std::size_t>>& rang
             throw TRefusal("Row " + std::to_string(std::max(first, count)) + " does not exist");
 }
 
-void AppendRowJson(std::string& s, std::size_t n, const TInstalment& r, const std::string& note)
+const std::string& TRowJsonWriter::Cached(long double value, long double& last, std::string& text)
+{
+    // Compared bit for bit: 0 and -0 compare equal but print differently.
+    if (text.empty() || std::memcmp(&value, &last, 10) != 0) {
+        last = value;
+        text = JsonExtended(value);
+    }
+    return text;
+}
+
+void TRowJsonWriter::Append(std::string& s, std::size_t n, const TInstalment& r,
+                            const std::string& note)
 {
     s += "{\"n\":";
-    s += std::to_string(n);
+    AppendInteger(s, static_cast<std::int64_t>(n));
     s += ",\"date\":\"";
-    s += IsoDateText(r.Date);
+    AppendIsoDate(s, r.Date);
     s += "\",\"days\":";
-    s += std::to_string(r.Days);
+    AppendInteger(s, r.Days);
     s += ",\"interest\":";
-    s += JsonMoney(r.Interest);
+    AppendJsonMoney(s, r.Interest);
     s += ",\"principal\":";
-    s += JsonMoney(r.Principal());
+    AppendJsonMoney(s, r.Principal());
     s += ",\"amount\":";
-    s += JsonMoney(r.Amount);
+    AppendJsonMoney(s, r.Amount);
     s += ",\"int_to_date\":";
-    s += JsonMoney(r.IntToDate);
+    AppendJsonMoney(s, r.IntToDate);
     s += ",\"princ_to_date\":";
-    s += JsonMoney(r.PrincToDate);
+    AppendJsonMoney(s, r.PrincToDate);
     s += ",\"balance\":";
-    s += JsonMoney(r.Balance);
+    AppendJsonMoney(s, r.Balance);
     s += ",\"nominal_rate\":";
-    s += JsonExtended(r.NominalRate);
+    s += Cached(r.NominalRate, FRate, FRateText);
     s += ",\"int_factor\":";
-    s += JsonExtended(r.IntFactor);
+    s += Cached(r.IntFactor, FFactor, FFactorText);
     s += ",\"note\":";
-    s += JsonString(note);
+    if (note.empty())
+        s += "\"\"";
+    else
+        s += JsonString(note);
     s += '}';
 }
 
-void WriteTableJson(std::ostream& stream, const TQelDocument& doc, bool all,
-                    const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
-                    const std::vector<int>& texts)
+namespace {
+
+// The JSON object of a table whose rows come from `row(i, writer, line)`.
+template <typename Rows>
+void WriteJson(std::ostream& stream, const TQelDocument& doc, std::size_t count, bool all,
+               const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+               const std::vector<int>& texts, Rows&& appendRow)
 {
     const TQelTable& t = doc.Table;
     TOutputBuffer out(stream);
@@ -125,18 +173,20 @@ void WriteTableJson(std::ostream& stream, const TQelDocument& doc, bool all,
     s += ",\"rows\":[";
     out.Append(s);
     bool firstRow = true;
+    TRowJsonWriter rows;
     auto row = [&](std::size_t i) {
-        std::string line = firstRow ? "\n" : ",\n";
+        std::string& line = out.Pending();
+        line += firstRow ? "\n" : ",\n";
         firstRow = false;
-        AppendRowJson(line, i, t.Rows()[i], t.GetNote(i));
-        out.Append(line);
+        appendRow(i, rows, line);
+        out.Appended();
     };
     if (all) {
-        for (std::size_t i = 0; i < t.Count(); ++i)
+        for (std::size_t i = 0; i < count; ++i)
             row(i);
     } else {
         for (const auto& [first, last] : ranges)
-            for (std::size_t i = first; i <= last && i < t.Count(); ++i)
+            for (std::size_t i = first; i <= last && i < count; ++i)
                 row(i);
     }
     s = "],\n\"rates\":[";
@@ -150,4 +200,29 @@ void WriteTableJson(std::ostream& stream, const TQelDocument& doc, bool all,
     s += "]}\n";
     out.Append(s);
     out.Flush();
+}
+
+} // namespace
+
+void WriteTableJson(std::ostream& stream, const TQelDocument& doc, bool all,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                    const std::vector<int>& texts)
+{
+    const TQelTable& t = doc.Table;
+    WriteJson(stream, doc, t.Count(), all, ranges, texts,
+              [&t](std::size_t i, TRowJsonWriter& rows, std::string& line) {
+                  rows.Append(line, i, t.Rows()[i], t.GetNote(i));
+              });
+}
+
+void WriteTableJson(std::ostream& stream, const TTableFileView& view,
+                    const std::vector<std::pair<std::size_t, std::size_t>>& ranges,
+                    const std::vector<int>& texts)
+{
+    WriteJson(stream, view.Header(), view.Count(), false, ranges, texts,
+              [&view](std::size_t i, TRowJsonWriter& rows, std::string& line) {
+                  TInstalment r;
+                  r.FromRecord(view.Row(i));
+                  rows.Append(line, i, r, view.Note(i));
+              });
 }

@@ -7,6 +7,7 @@
 #include "models/TableComparison.h"
 #include "models/TableWriter.h"
 
+#include <exception>
 #include <optional>
 #include <ostream>
 
@@ -111,6 +112,22 @@ void RunShow(TArgs& args, std::ostream& out)
     if (accounting)
         options = ReadAccountingIni(*accounting);
 
+    const auto texts = [&] {
+        std::vector<int> keys;
+        for (int i = 0; i < 5; ++i)
+            if (sections[static_cast<std::size_t>(i) + 2])
+                keys.push_back(i);
+        return keys;
+    };
+    if (format == "json" && !all) {
+        // A few rows of a large table: only they are decoded.
+        const TTableFileView view =
+            OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr);
+        CheckRowsExist(ranges, view.Count());
+        WriteOutput(output, out,
+                    [&](std::ostream& stream) { WriteTableJson(stream, view, ranges, texts()); });
+        return;
+    }
     const TQelDocument doc = Read(table);
     if (!all)
         CheckRowsExist(ranges, doc.Table.Count());
@@ -134,12 +151,9 @@ void RunShow(TArgs& args, std::ostream& out)
         return;
     }
     if (format == "json") {
-        std::vector<int> texts;
-        for (int i = 0; i < 5; ++i)
-            if (sections[static_cast<std::size_t>(i) + 2])
-                texts.push_back(i);
-        WriteOutput(output, out,
-                    [&](std::ostream& stream) { WriteTableJson(stream, doc, all, ranges, texts); });
+        WriteOutput(output, out, [&](std::ostream& stream) {
+            WriteTableJson(stream, doc, all, ranges, texts());
+        });
         return;
     }
     TExportInput input;
@@ -175,8 +189,9 @@ void RunBalance(TArgs& args, std::ostream& out)
     }
     if (!date)
         throw EUsageError("balance needs --date");
-    const TQelDocument doc = Read(table);
-    const TBalanceAsOf b = doc.Table.BalanceAsOf(*date);
+    const TTableFileView view =
+        OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr);
+    const TBalanceAsOf b = view.WithRows(BalanceRows(view, *date)).Table.BalanceAsOf(*date);
     out << "{\"date\":\"" << IsoDateText(*date) << "\",\"principal\":" << JsonMoney(b.Principal)
         << ",\"interest\":" << JsonMoney(b.Interest) << ",\"total\":" << JsonMoney(b.Total)
         << ",\"balance\":" << JsonMoney(b.Balance) << "}\n";
@@ -216,17 +231,46 @@ void RunAccumulate(TArgs& args, std::ostream& out)
             Unknown(args, "accumulate");
         }
     }
-    const TQelDocument doc = Read(table);
-    const std::size_t count = doc.Table.Count();
+    // The rows are summed in the pass that checks the file, in order, never held; the sums are
+    // shown only once the whole file has passed, and a fault of the sums waits for that too.
     const auto first = static_cast<std::size_t>(from.value_or(0));
+    std::optional<TCumulBuilder> builder;
+    std::exception_ptr failure;
+    TDate lastDate;
+    bool fed = false;
+    const auto feed = [&](const TInstalmentRec& r) {
+        if (!builder)
+            builder.emplace(r.Date, settings);
+        builder->Add(TCumulRow{r.Date, r.Interest, r.Amount});
+        lastDate = r.Date;
+        fed = true;
+    };
+    const TTableFileView view =
+        OpenViewForCli(table.Path, table.Password ? &*table.Password : nullptr,
+                       [&](std::size_t i, const unsigned char* record) {
+                           if (failure || i < first || (to && i > static_cast<std::size_t>(*to)))
+                               return;
+                           try {
+                               feed(DecodeRowRecord(record));
+                           } catch (...) {
+                               failure = std::current_exception();
+                           }
+                       });
+    const std::size_t count = view.Count();
     const auto last = to ? static_cast<std::size_t>(*to) : count - 1;
     if (first >= count || last >= count)
         throw TRefusal("Row " + std::to_string(first >= count ? first : last) + " does not exist");
-    const TCumulList list(doc.Table, first, last, settings);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!fed) // an old format, read whole
+        for (std::size_t i = first; i <= last; ++i)
+            feed(view.Row(i));
+    const std::vector<TCumulative> lines =
+        builder ? builder->Finish(lastDate) : std::vector<TCumulative>();
     TOutputBuffer buffer(out);
     buffer.Append("{\"rows\":[");
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TCumulative& c = list.Items(i);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TCumulative& c = lines[i];
         std::string s = i == 0 ? "\n" : ",\n";
         s += "{\"period\":" + JsonString(ControlBreakName(c.Kind));
         s += ",\"start\":\"" + IsoDateText(c.StartDate) + "\",\"end\":\"" + IsoDateText(c.EndDate);

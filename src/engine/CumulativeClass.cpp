@@ -73,73 +73,90 @@ TCumulList::TCumulList(const TQelTable& table, std::size_t first, std::size_t la
         return;
     const TDate firstDate = table.Instalments(first).Date;
     const TDate lastDate = table.Instalments(last).Date;
+    const std::vector<TInstalment>& rows = table.Rows();
+    TCumulBuilder builder(firstDate, settings);
+    for (std::size_t i = first; i <= last; ++i)
+        builder.Add(TCumulRow{rows[i].Date, rows[i].Interest, rows[i].Amount});
+    FItems = builder.Finish(lastDate);
+}
 
+namespace {
+
+// A table file can hold amounts whose sums no money count holds; such a table cannot be
+// accumulated, and the user is told why rather than shown the bare arithmetic fault.
+TMoney Sum(TMoney a, TMoney b)
+{
+    try {
+        return a + b;
+    } catch (const EMathError&) {
+        throw EMathError(kSumsTooLarge);
+    }
+}
+
+} // namespace
+
+TCumulBuilder::TCumulBuilder(TDate firstDate, const TCumulSettings& settings)
+    : FSettings(settings), FFirstDate(firstDate)
+{
     // The end of the period of each kind that holds the first row. The first period end of a
     // kind in a calendar year falls in month StartMonth mod N (N months a period; 0 means N), so
     // periods of that year end on or after it.
     const int year = DecodeDate(firstDate).Year;
-    std::array<TDate, 4> end{};
     for (int c = 0; c < 4; ++c) {
         const int n = MonthsPerBreak[c];
         int month = settings.StartMonth % n;
         if (month == 0)
             month = n;
-        end[c] = EncodeDate(year, month, DaysInMonth(year, month));
-        while (firstDate > end[c])
-            end[c] = StepMonths(n, 31, end[c]);
+        FEnd[c] = EncodeDate(year, month, DaysInMonth(year, month));
+        while (firstDate > FEnd[c])
+            FEnd[c] = StepMonths(n, 31, FEnd[c]);
     }
+}
 
-    std::array<TMoney, 5> interest{};
-    std::array<TMoney, 5> principal{};
-    // A table file can hold amounts whose sums no money count holds; such a table cannot be
-    // accumulated, and the user is told why rather than shown the bare arithmetic fault.
-    const auto add = [](TMoney a, TMoney b) {
-        try {
-            return a + b;
-        } catch (const EMathError&) {
-            throw EMathError(kSumsTooLarge);
-        }
-    };
-    // Lists the period of kind c when wanted, hands its sums on to the next longer kind and moves
-    // on to the period that holds `date`.
-    auto close = [&](int c, TDate date) {
-        const int n = MonthsPerBreak[c];
-        if (settings.Breaks[c]) {
-            (void)add(interest[c], principal[c]); // the total a row shows
-            FItems.push_back(TCumulative{static_cast<TControlBreak>(c + 1),
-                                         StepMonths(-n, 1, end[c] + 1), end[c], interest[c],
-                                         principal[c]});
-        }
-        interest[c + 1] = add(interest[c + 1], interest[c]);
-        principal[c + 1] = add(principal[c + 1], principal[c]);
-        interest[c] = TMoney();
-        principal[c] = TMoney();
-        AdvancePeriodEnd(end[c], n, date);
-    };
+// Lists the period of kind c when wanted, hands its sums on to the next longer kind and moves on
+// to the period that holds `date`.
+void TCumulBuilder::Close(int c, TDate date)
+{
+    const int n = MonthsPerBreak[c];
+    if (FSettings.Breaks[c]) {
+        (void)Sum(FInterest[c], FPrincipal[c]); // the total a row shows
+        FItems.push_back(TCumulative{static_cast<TControlBreak>(c + 1),
+                                     StepMonths(-n, 1, FEnd[c] + 1), FEnd[c], FInterest[c],
+                                     FPrincipal[c]});
+    }
+    FInterest[c + 1] = Sum(FInterest[c + 1], FInterest[c]);
+    FPrincipal[c + 1] = Sum(FPrincipal[c + 1], FPrincipal[c]);
+    FInterest[c] = TMoney();
+    FPrincipal[c] = TMoney();
+    AdvancePeriodEnd(FEnd[c], n, date);
+}
 
-    const std::vector<TInstalment>& rows = table.Rows();
-    for (std::size_t i = first; i <= last; ++i) {
-        const TInstalment& r = rows[i];
-        if (r.Date > end[0]) {
-            // A longer period can end only where a shorter one ends.
-            close(0, r.Date);
-            if (end[0] > end[1]) {
-                close(1, r.Date);
-                if (end[1] > end[2]) {
-                    close(2, r.Date);
-                    if (end[2] > end[3])
-                        close(3, r.Date);
-                }
+void TCumulBuilder::Add(const TCumulRow& r)
+{
+    if (r.Date > FEnd[0]) {
+        // A longer period can end only where a shorter one ends.
+        Close(0, r.Date);
+        if (FEnd[0] > FEnd[1]) {
+            Close(1, r.Date);
+            if (FEnd[1] > FEnd[2]) {
+                Close(2, r.Date);
+                if (FEnd[2] > FEnd[3])
+                    Close(3, r.Date);
             }
         }
-        interest[0] = add(interest[0], r.Interest);
-        principal[0] = add(principal[0], r.Principal());
     }
+    FInterest[0] = Sum(FInterest[0], r.Interest);
+    FPrincipal[0] = Sum(FPrincipal[0], r.Amount - r.Interest);
+}
+
+std::vector<TCumulative> TCumulBuilder::Finish(TDate lastDate)
+{
     for (int c = 0; c < 4; ++c)
-        close(c, lastDate);
-    if (settings.Breaks[kFinal]) {
-        (void)add(interest[kFinal], principal[kFinal]);
-        FItems.push_back(TCumulative{TControlBreak::Final, firstDate, lastDate, interest[kFinal],
-                                     principal[kFinal]});
+        Close(c, lastDate);
+    if (FSettings.Breaks[kFinal]) {
+        (void)Sum(FInterest[kFinal], FPrincipal[kFinal]);
+        FItems.push_back(TCumulative{TControlBreak::Final, FFirstDate, lastDate, FInterest[kFinal],
+                                     FPrincipal[kFinal]});
     }
+    return std::move(FItems);
 }

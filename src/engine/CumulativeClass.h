@@ -43,6 +43,37 @@ struct TCumulative
     [[nodiscard]] std::string TotalText() const;
 };
 
+/// What the accumulation reads of a row.
+struct TCumulRow
+{
+    TDate Date;
+    TMoney Interest;
+    TMoney Amount;
+};
+
+/// The accumulation of rows handed in one at a time, in table order, by a source that pushes
+/// them (a pass over a file); TCumulList's rules. Raises what TCumulList raises, as it goes.
+class TCumulBuilder
+{
+public:
+    /// Starts at the date of the first row to sum.
+    TCumulBuilder(TDate firstDate, const TCumulSettings& settings);
+    /// Adds the next row.
+    void Add(const TCumulRow& row);
+    /// The lines, with the current periods closed at `lastDate`, the last row's date.
+    [[nodiscard]] std::vector<TCumulative> Finish(TDate lastDate);
+
+private:
+    void Close(int kind, TDate date);
+
+    TCumulSettings FSettings;
+    TDate FFirstDate;
+    std::array<TDate, 4> FEnd{};
+    std::array<TMoney, 5> FInterest{};
+    std::array<TMoney, 5> FPrincipal{};
+    std::vector<TCumulative> FItems;
+};
+
 /// The accumulations of a range of rows: interest and principal summed by month, quarter,
 /// half-year and year of a fiscal year that starts in any month, and in total.
 ///

@@ -1,5 +1,6 @@
 #include "engine/TableClass.h"
 
+#include "engine/CentRounding.h"
 #include "engine/Errors.h"
 #include "engine/Utilities.h"
 
@@ -165,14 +166,15 @@ TDate TQelTable::NextRowDate(TInstalFreq freq, std::size_t index) const
         return FRows[index].Date + FreqStep[static_cast<int>(freq)];
     case TInstalFreq::SemiMonthly: {
         // One month on from the row two places before the one being made.
-        const TDate base = FRows[index - 1].Date;
-        const int preferred = DayOfDate(base) >= 28 ? FSettings.SemiMonthDay2 : 1;
-        return StepMonths(1, preferred, base);
+        const TYmd base = DecodeDate(FRows[index - 1].Date);
+        const int preferred = base.Day >= 28 ? FSettings.SemiMonthDay2 : 1;
+        return StepMonthsFrom(1, preferred, base);
     }
     default: {
-        const TDate base = FRows[index].Date;
-        const int preferred = DayOfDate(base) >= 28 ? FMonthEndDay : 1;
-        return StepMonths(FreqStep[static_cast<int>(freq)], preferred, base);
+        // Decoded once for both the month-end test and the step.
+        const TYmd base = DecodeDate(FRows[index].Date);
+        const int preferred = base.Day >= 28 ? FMonthEndDay : 1;
+        return StepMonthsFrom(FreqStep[static_cast<int>(freq)], preferred, base);
     }
     }
 }
@@ -181,7 +183,7 @@ TMoney TQelTable::RoundInterest(TMoney amount) const
 {
     if (!FSettings.IntRounding)
         return amount;
-    return MoneyFromUnits(RoundDecimals(2, MoneyToUnits(amount)));
+    return RoundMoneyToCentsFast(amount);
 }
 
 TMoney TQelTable::PeriodInterest(long double factor, TMoney previousBalance) const
@@ -246,6 +248,7 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
     factor = setup.IntFactor;
     days = FreqStep[static_cast<int>(setup.InstalFreq)];
     const bool monthly = setup.InstalFreq >= TInstalFreq::SemiMonthly;
+    TPeriodicRateCache rates;
     while (static_cast<std::int64_t>(FRows.size()) < n) {
         FRows.push_back(pending);
         const std::size_t k = FRows.size() - 1;
@@ -253,8 +256,7 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
         if (monthly) {
             days = DaysBetween(date, pending.Date);
             if (!setup.ConstantInt)
-                factor =
-                    PeriodicRate(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
+                factor = rates.Get(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
         }
         pending =
             TInstalment::CreateFrom(pending, date, days, PeriodInterest(factor, pending.Balance),
@@ -381,6 +383,7 @@ void TQelTable::Recalculate(std::size_t from)
 
     const TCompoundFreq compoundFreq = FSettings.CompoundFreq;
     const long double compound = FCompoundPeriods;
+    TPeriodicRateCache rates;
     for (std::size_t i = from; i < FRows.size(); ++i) {
         const TInstalment& prev = FRows[i - 1];
         TInstalment& r = FRows[i];
@@ -396,7 +399,7 @@ void TQelTable::Recalculate(std::size_t from)
             } else {
                 const long double n = PeriodsPerYearFor(r.Days, r.Date, prev.Date);
                 const long double m = PeriodCompounding(compoundFreq, compound, n);
-                r.IntFactor = PeriodicRate(r.NominalRate, m, n);
+                r.IntFactor = rates.Get(r.NominalRate, m, n);
             }
         }
         TInterestRate& rate = FIntRates.back();

@@ -143,7 +143,11 @@ bool IsMonthEnd(TDate date)
 
 TDate StepMonths(int months, int preferredDay, TDate date)
 {
-    TYmd ymd = DecodeDate(date);
+    return StepMonthsFrom(months, preferredDay, DecodeDate(date));
+}
+
+TDate StepMonthsFrom(int months, int preferredDay, const TYmd& ymd)
+{
     // Integer division and remainder truncate toward zero; a remainder below 1 borrows a year.
     const std::int64_t t = static_cast<std::int64_t>(months) + ymd.Month;
     std::int64_t year = ymd.Year + t / 12;

@@ -85,6 +85,8 @@ struct TYmd
 /// date's own day and the preferred day, cut to the length of the target month: a preferred day
 /// of 31 always gives the month end, and restores it after a short month.
 [[nodiscard]] TDate StepMonths(int months, int preferredDay, TDate date);
+/// StepMonths from a date already split into year, month and day (a valid date).
+[[nodiscard]] TDate StepMonthsFrom(int months, int preferredDay, const TYmd& date);
 
 /// The next date of a semi-monthly chain: 15 days on when that stays on or after the 15th,
 /// else 15 days before the same day of the next month.
@@ -145,6 +147,42 @@ struct TYmd
 /// rate at or below -100·m % is an invalid operation.
 [[nodiscard]] long double PeriodicRate(long double nominalRate, long double compoundPerYear,
                                        long double periodsPerYear);
+
+/// PeriodicRate with its last few answers kept: a schedule repeats a handful of (rate,
+/// compounding, period) triples row after row, and the power is most of a row's cost. Answers
+/// are the very values PeriodicRate returns (the key compares exactly), so a schedule built with
+/// the cache is bit for bit the one built without. Failures are not kept: they raise every time.
+class TPeriodicRateCache
+{
+public:
+    /// PeriodicRate(nominalRate, compoundPerYear, periodsPerYear), from the cache when asked
+    /// before.
+    [[nodiscard]] long double Get(long double nominalRate, long double compoundPerYear,
+                                  long double periodsPerYear)
+    {
+        for (const TEntry& e : FEntries)
+            if (e.Used && e.Rate == nominalRate && e.Compound == compoundPerYear &&
+                e.Periods == periodsPerYear)
+                return e.Factor;
+        const long double factor = PeriodicRate(nominalRate, compoundPerYear, periodsPerYear);
+        FEntries[FNext] = TEntry{nominalRate, compoundPerYear, periodsPerYear, factor, true};
+        FNext = (FNext + 1) % FEntries.size();
+        return factor;
+    }
+
+private:
+    struct TEntry
+    {
+        long double Rate = 0;
+        long double Compound = 0;
+        long double Periods = 0;
+        long double Factor = 0;
+        bool Used = false;
+    };
+    // Months of 28 to 31 days, and a semi-monthly table's halves, fit with room to spare.
+    std::array<TEntry, 8> FEntries{};
+    std::size_t FNext = 0;
+};
 
 /// Effective annual rate in percent: ((1 + rate/100/m)^m - 1) * 100.
 [[nodiscard]] long double EffectiveAnnualRate(long double compoundPerYear, long double nominalRate);

@@ -45,15 +45,28 @@ void WriteSummary(TOutputBuffer& out, const TExportInput& in, const TExportTexts
         out.Append(line.Text(std::string(field.Label) + ':').Text(field.Value).Take());
 }
 
-void WriteRow(TOutputBuffer& out, TCsvLine& line, TRateTextCache& rates, std::size_t index,
-              const TInstalment& r, const TExportTexts& texts)
+// A row composed in the output's own buffer: its values never hold the separator.
+void WriteRow(TOutputBuffer& out, TRateTextCache& rates, std::size_t index, const TInstalment& r,
+              const TExportTexts& texts)
 {
-    line.Raw(std::to_string(index)).Raw(texts.Date(r.Date)).Raw(r.DaysText());
+    const char separator = texts.Separator();
+    std::string& s = out.Pending();
+    AppendInteger(s, static_cast<std::int64_t>(index));
+    s += separator;
+    texts.AppendDate(s, r.Date);
+    s += separator;
+    AppendInteger(s, r.Days);
     for (const TMoney value : {r.Interest, r.Principal(), r.Amount, r.IntToDate, r.PrincToDate,
-                               r.TotalToDate(), r.Balance})
-        line.Raw(texts.Money(value));
-    line.Raw(rates.Rate(r.NominalRate)).Raw(rates.Factor(r.IntFactor));
-    out.Append(line.Take());
+                               r.TotalToDate(), r.Balance}) {
+        s += separator;
+        texts.AppendMoney(s, value);
+    }
+    s += separator;
+    s += rates.Rate(r.NominalRate);
+    s += separator;
+    s += rates.Factor(r.IntFactor);
+    s += "\r\n";
+    out.Appended();
 }
 
 void WriteSchedule(TOutputBuffer& out, const TExportInput& in, const TExportTexts& texts)
@@ -64,7 +77,7 @@ void WriteSchedule(TOutputBuffer& out, const TExportInput& in, const TExportText
     out.Append(line.Take());
     const auto& rows = in.Table->Rows();
     TRateTextCache rates(texts);
-    ForEachExportRow(in, [&](std::size_t i) { WriteRow(out, line, rates, i, rows[i], texts); });
+    ForEachExportRow(in, [&](std::size_t i) { WriteRow(out, rates, i, rows[i], texts); });
 }
 
 void WriteTransactions(TOutputBuffer& out, const TExportInput& in, const TExportTexts& texts)

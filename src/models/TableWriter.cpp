@@ -79,7 +79,22 @@ std::string TExportTexts::WithDecimalSign(std::string text) const
 
 std::string TExportTexts::Money(TMoney amount) const
 {
-    return WithDecimalSign(MoneyNumberText(amount));
+    std::string text;
+    AppendMoney(text, amount);
+    return text;
+}
+
+void TExportTexts::AppendMoney(std::string& out, TMoney amount) const
+{
+    AppendMoneyNumber(out, amount, FDecimalSign);
+}
+
+void TExportTexts::AppendDate(std::string& out, TDate date) const
+{
+    if (FFormat == TExportFormat::Portable)
+        AppendIsoDate(out, date);
+    else
+        out += DateText(date);
 }
 
 std::string TExportTexts::Percent(long double percent) const
@@ -197,28 +212,61 @@ std::vector<std::string> NoteLines(const std::string& text)
 
 std::string MoneyNumberText(TMoney amount)
 {
-    const bool negative = amount < TMoney();
-    const std::uint64_t magnitude = MoneyMagnitude(amount);
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude / 10000);
     std::string text;
-    if (negative)
-        text += '-';
-    text.append(buf, res.ptr);
-    auto fraction = static_cast<unsigned>(magnitude % 10000);
-    if (fraction != 0) {
-        char digits[4];
-        for (int i = 3; i >= 0; --i) {
-            digits[i] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        int length = 4;
-        while (digits[length - 1] == '0')
-            --length;
-        text += '.';
-        text.append(digits, static_cast<std::size_t>(length));
-    }
+    AppendMoneyNumber(text, amount);
     return text;
+}
+
+void AppendMoneyNumber(std::string& out, TMoney amount, std::string_view decimalSign)
+{
+    const std::uint64_t magnitude = MoneyMagnitude(amount);
+    // The sign, the whole units and at most a point and four decimals.
+    char buf[32];
+    char* p = buf;
+    if (amount < TMoney())
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
+    out.append(buf, p);
+    auto fraction = static_cast<unsigned>(magnitude % 10000);
+    if (fraction == 0)
+        return;
+    char digits[4];
+    for (int i = 3; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    std::size_t length = 4;
+    while (digits[length - 1] == '0')
+        --length;
+    out += decimalSign;
+    out.append(digits, length);
+}
+
+void AppendInteger(std::string& out, std::int64_t value)
+{
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+void AppendIsoDate(std::string& out, TDate date)
+{
+    const TYmd ymd = DecodeDate(date);
+    char buf[24];
+    char* p = buf;
+    // Years below 1000 keep four digits; years above 9999 take as many as they need.
+    if (ymd.Year < 1000) {
+        for (int div = 1000; div > 0; div /= 10)
+            *p++ = static_cast<char>('0' + ymd.Year / div % 10);
+    } else {
+        p = std::to_chars(p, buf + sizeof buf, ymd.Year).ptr;
+    }
+    const int md[] = {ymd.Month, ymd.Day};
+    for (const int v : md) {
+        *p++ = '-';
+        *p++ = static_cast<char>('0' + v / 10);
+        *p++ = static_cast<char>('0' + v % 10);
+    }
+    out.append(buf, p);
 }
 
 std::string DecimalNumberText(long double value)

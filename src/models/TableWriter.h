@@ -66,6 +66,10 @@ public:
     [[nodiscard]] std::string OptionalDate(const std::optional<TDate>& date) const;
     /// Money exact to the ten-thousandth (MoneyNumberText) with the file's decimal sign.
     [[nodiscard]] std::string Money(TMoney amount) const;
+    /// Appends what Money gives, without a string of its own (the writers' rows).
+    void AppendMoney(std::string& out, TMoney amount) const;
+    /// Appends what Date gives.
+    void AppendDate(std::string& out, TDate date) const;
     /// A rate or a factor in percent (DecimalNumberText) with the file's decimal sign.
     [[nodiscard]] std::string Percent(long double percent) const;
     /// A CSV field: quoted, its quotes doubled, when it holds the separator, a double quote or a
@@ -198,6 +202,15 @@ public:
     TOutputBuffer& operator=(const TOutputBuffer&) = delete;
     ~TOutputBuffer() = default;
 
+    /// The text not yet handed on, for writers that compose a row in place; call Appended
+    /// after adding to it.
+    [[nodiscard]] std::string& Pending() { return FBuffer; }
+    /// Hands the text on when a block is full.
+    void Appended()
+    {
+        if (FBuffer.size() >= kBlock)
+            Flush();
+    }
     void Append(std::string_view text)
     {
         FBuffer.append(text);
@@ -271,6 +284,12 @@ void ExportToFile(const std::string& fileName, const std::function<void(TOutputB
 /// A money count as an exact decimal number: no thousands separator, "." as the decimal point,
 /// no trailing zeros and no point for whole values (15, 12.5, -0.01, 0).
 [[nodiscard]] std::string MoneyNumberText(TMoney amount);
+/// Appends MoneyNumberText with `decimalSign` for its point.
+void AppendMoneyNumber(std::string& out, TMoney amount, std::string_view decimalSign = ".");
+/// Appends a whole number in decimal digits.
+void AppendInteger(std::string& out, std::int64_t value);
+/// Appends IsoDateText of a date.
+void AppendIsoDate(std::string& out, TDate date);
 
 /// An extended value as a plain decimal number: rounded to 15 significant digits, "." as the
 /// decimal point, never an exponent, no trailing zeros (12, 0.833333333333333, 0.0000027).

@@ -87,30 +87,55 @@ void WriteSummary(TOutputBuffer& out, const TExportInput& in, const TExportTexts
     out.Append(s);
 }
 
-// The element names of the schedule's columns, from their factory captions.
-std::array<std::string, 12> ColumnNames()
+// The opening and closing tags of the schedule's columns, from their factory captions.
+struct TColumnTags
 {
-    std::array<std::string, 12> names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = XmlName(kScheduleCaptions[i]);
-    return names;
+    std::array<std::string, 12> Open;
+    std::array<std::string, 12> Close;
+};
+
+TColumnTags ColumnTags()
+{
+    TColumnTags tags;
+    for (std::size_t i = 0; i < tags.Open.size(); ++i) {
+        const std::string name = XmlName(kScheduleCaptions[i]);
+        tags.Open[i] = '<' + name + '>';
+        tags.Close[i] = "</" + name + ">\r\n";
+    }
+    return tags;
 }
 
+// A row composed in the output's own buffer. Its values are digits, signs, points and dashes,
+// which need no escaping.
 void WriteRow(TOutputBuffer& out, TRateTextCache& rates, std::size_t index, const TInstalment& r,
-              const TExportTexts& texts, const std::array<std::string, 12>& names)
+              const TExportTexts& texts, const TColumnTags& tags)
 {
-    std::string s = "<Instalment>\r\n";
-    Element(s, names[0], std::to_string(index));
-    Element(s, names[1], texts.Date(r.Date));
-    Element(s, names[2], r.DaysText());
+    std::string& s = out.Pending();
+    s += "<Instalment>\r\n";
+    s += tags.Open[0];
+    AppendInteger(s, static_cast<std::int64_t>(index));
+    s += tags.Close[0];
+    s += tags.Open[1];
+    texts.AppendDate(s, r.Date);
+    s += tags.Close[1];
+    s += tags.Open[2];
+    AppendInteger(s, r.Days);
+    s += tags.Close[2];
     const TMoney money[] = {r.Interest,    r.Principal(),   r.Amount, r.IntToDate,
                             r.PrincToDate, r.TotalToDate(), r.Balance};
-    for (std::size_t i = 0; i < std::size(money); ++i)
-        Element(s, names[3 + i], texts.Money(money[i]));
-    Element(s, names[kNominalRateColumn], rates.Rate(r.NominalRate));
-    Element(s, names[kInterestFactorColumn], rates.Factor(r.IntFactor));
+    for (std::size_t i = 0; i < std::size(money); ++i) {
+        s += tags.Open[3 + i];
+        texts.AppendMoney(s, money[i]);
+        s += tags.Close[3 + i];
+    }
+    s += tags.Open[kNominalRateColumn];
+    s += rates.Rate(r.NominalRate);
+    s += tags.Close[kNominalRateColumn];
+    s += tags.Open[kInterestFactorColumn];
+    s += rates.Factor(r.IntFactor);
+    s += tags.Close[kInterestFactorColumn];
     s += "</Instalment>\r\n";
-    out.Append(s);
+    out.Appended();
 }
 
 void WriteSchedule(TOutputBuffer& out, const TExportInput& in, const TExportTexts& texts)
@@ -121,9 +146,9 @@ void WriteSchedule(TOutputBuffer& out, const TExportInput& in, const TExportText
     s += "</Columns>\r\n";
     out.Append(s);
     const auto& rows = in.Table->Rows();
-    const auto names = ColumnNames();
+    const TColumnTags tags = ColumnTags();
     TRateTextCache rates(texts);
-    ForEachExportRow(in, [&](std::size_t i) { WriteRow(out, rates, i, rows[i], texts, names); });
+    ForEachExportRow(in, [&](std::size_t i) { WriteRow(out, rates, i, rows[i], texts, tags); });
     Tag(out, "</Instalments>");
 }
 

@@ -1,4 +1,5 @@
 #include "persistence/TableFile.h"
+#include "persistence/TableFileView.h"
 
 #include "engine/Utilities.h"
 #include "persistence/AtomicFile.h"
@@ -155,6 +156,16 @@ public:
         : FIn(in), FPath(path), FPrompt(prompt)
     {}
 
+    // Rows and notes are checked but not kept: `index` learns where they lie in `base`.
+    void IndexRows(TRowIndex& index, const unsigned char* base,
+                   const std::function<void(std::size_t)>& passed, const TRowVisitor& visit)
+    {
+        FIndex = &index;
+        FBase = base;
+        FPassed = &passed;
+        FVisit = &visit;
+    }
+
     std::optional<TQelDocument> Read()
     {
         const std::uint16_t version = Load<std::uint16_t>(Take(2, "its version word"));
@@ -232,21 +243,25 @@ private:
         const auto rows = Load<std::int32_t>(Take(4, "its row count"));
         const std::size_t rowSize = kRowRecordSize + (hasNotes ? 2 : 0);
         CheckCount(rows, rowSize, "row");
-        table.Reserve(static_cast<std::size_t>(rows));
-        for (std::int32_t i = 0; i < rows; ++i) {
-            const unsigned char* p = FIn.Take(rowSize);
-            if (p == nullptr)
-                EndsEarly("row " + std::to_string(i));
-            table.AppendRecord(DecodeRow(p, i));
-            if (!hasNotes)
-                continue;
-            const auto length = Load<std::uint16_t>(p + kRowRecordSize);
-            if (length == 0)
-                continue;
-            const unsigned char* text = FIn.Take(length);
-            if (text == nullptr)
-                EndsEarly("the note of row " + std::to_string(i));
-            table.SetNote(static_cast<std::size_t>(i), Text(text, length));
+        if (FIndex != nullptr) {
+            IndexBody(rows, rowSize, hasNotes);
+        } else {
+            table.Reserve(static_cast<std::size_t>(rows));
+            for (std::int32_t i = 0; i < rows; ++i) {
+                const unsigned char* p = FIn.Take(rowSize);
+                if (p == nullptr)
+                    EndsEarly("row " + std::to_string(i));
+                table.AppendRecord(DecodeRow(p, i));
+                if (!hasNotes)
+                    continue;
+                const auto length = Load<std::uint16_t>(p + kRowRecordSize);
+                if (length == 0)
+                    continue;
+                const unsigned char* text = FIn.Take(length);
+                if (text == nullptr)
+                    EndsEarly("the note of row " + std::to_string(i));
+                table.SetNote(static_cast<std::size_t>(i), Text(text, length));
+            }
         }
 
         const auto rates = Load<std::int32_t>(Take(4, "its interest rate count"));
@@ -263,6 +278,51 @@ private:
                 Damaged("Interest rate " + std::to_string(i) + " holds an invalid rate");
             table.AppendIntRate(TInterestRate::FromRecord(rec));
         }
+    }
+
+    // The rows as ReadBody checks them, with the same messages, keeping only their offsets.
+    void IndexBody(std::int32_t rows, std::size_t rowSize, bool hasNotes)
+    {
+        constexpr std::size_t kReport = std::size_t{8} << 20;
+        TRowIndex& index = *FIndex;
+        index.Count = static_cast<std::size_t>(rows);
+        index.HasNotes = hasNotes;
+        index.Scrambled = FScrambled;
+        index.Offsets.reserve(index.Count / TRowIndex::kIndexStride + 1);
+        std::size_t reported = 0;
+        for (std::int32_t i = 0; i < rows; ++i) {
+            const unsigned char* p = FIn.Take(rowSize);
+            if (p == nullptr)
+                EndsEarly("row " + std::to_string(i));
+            const auto offset = static_cast<std::size_t>(p - FBase);
+            if (static_cast<std::size_t>(i) % TRowIndex::kIndexStride == 0) {
+                index.Offsets.push_back(offset);
+                if (*FPassed && offset - reported >= kReport) {
+                    (*FPassed)(offset);
+                    reported = offset;
+                }
+            }
+            CheckRow(p, i);
+            if (*FVisit)
+                (*FVisit)(static_cast<std::size_t>(i), p);
+            if (!hasNotes)
+                continue;
+            const auto length = Load<std::uint16_t>(p + kRowRecordSize);
+            if (length != 0 && FIn.Take(length) == nullptr)
+                EndsEarly("the note of row " + std::to_string(i));
+        }
+    }
+
+    // What DecodeRow refuses, without building the record.
+    void CheckRow(const unsigned char* p, std::int32_t i) const
+    {
+        long double value = 0;
+        if (!ValidDate(TDate(Load<double>(p))))
+            Damaged("Row " + std::to_string(i) + " has an impossible date");
+        if (!DecodeExtended(p + 56, value))
+            Damaged("Row " + std::to_string(i) + " holds an invalid nominal rate");
+        if (!DecodeExtended(p + 72, value))
+            Damaged("Row " + std::to_string(i) + " holds an invalid interest factor");
     }
 
     void ReadHeader(TQelTable& table)
@@ -297,21 +357,8 @@ private:
 
     TInstalmentRec DecodeRow(const unsigned char* p, std::int32_t i) const
     {
-        TInstalmentRec rec;
-        rec.Date = TDate(Load<double>(p));
-        rec.Days = Load<std::int32_t>(p + 8);
-        rec.Interest = TMoney(Load<std::int64_t>(p + 16));
-        rec.Amount = TMoney(Load<std::int64_t>(p + 24));
-        rec.IntToDate = TMoney(Load<std::int64_t>(p + 32));
-        rec.PrincToDate = TMoney(Load<std::int64_t>(p + 40));
-        rec.Balance = TMoney(Load<std::int64_t>(p + 48));
-        if (!ValidDate(rec.Date))
-            Damaged("Row " + std::to_string(i) + " has an impossible date");
-        if (!DecodeExtended(p + 56, rec.NominalRate))
-            Damaged("Row " + std::to_string(i) + " holds an invalid nominal rate");
-        if (!DecodeExtended(p + 72, rec.IntFactor))
-            Damaged("Row " + std::to_string(i) + " holds an invalid interest factor");
-        return rec;
+        CheckRow(p, i);
+        return DecodeRowRecord(p);
     }
 
     // A stored text, unscrambled when the file is protected, as UTF-8.
@@ -388,6 +435,10 @@ private:
     const std::string& FPath;
     const TPasswordPrompt& FPrompt;
     bool FScrambled = false;
+    TRowIndex* FIndex = nullptr;
+    const unsigned char* FBase = nullptr;
+    const std::function<void(std::size_t)>* FPassed = nullptr;
+    const TRowVisitor* FVisit = nullptr;
 };
 
 // The old format knows only the start balance, the rate and the instalments' dates and amounts;
@@ -737,6 +788,41 @@ std::optional<TQelDocument> ReadTableBytes(const void* data, std::size_t size,
 {
     TInput in(static_cast<const unsigned char*>(data), size);
     return TReader(in, path, prompt).Read();
+}
+
+std::optional<TQelDocument> ReadTableIndex(const unsigned char* data, std::size_t size,
+                                           const std::string& path, const TPasswordPrompt& prompt,
+                                           TRowIndex& index,
+                                           const std::function<void(std::size_t)>& passed,
+                                           const TRowVisitor& visit)
+{
+    TInput in(data, size);
+    TReader reader(in, path, prompt);
+    reader.IndexRows(index, data, passed, visit);
+    return reader.Read();
+}
+
+TInstalmentRec DecodeRowRecord(const unsigned char* p)
+{
+    TInstalmentRec rec;
+    rec.Date = TDate(Load<double>(p));
+    rec.Days = Load<std::int32_t>(p + 8);
+    rec.Interest = TMoney(Load<std::int64_t>(p + 16));
+    rec.Amount = TMoney(Load<std::int64_t>(p + 24));
+    rec.IntToDate = TMoney(Load<std::int64_t>(p + 32));
+    rec.PrincToDate = TMoney(Load<std::int64_t>(p + 40));
+    rec.Balance = TMoney(Load<std::int64_t>(p + 48));
+    (void)DecodeExtended(p + 56, rec.NominalRate);
+    (void)DecodeExtended(p + 72, rec.IntFactor);
+    return rec;
+}
+
+std::string DecodeStoredText(const unsigned char* p, std::size_t length, bool scrambled)
+{
+    std::string bytes(reinterpret_cast<const char*>(p), length);
+    if (scrambled)
+        UnscrambleBytes(reinterpret_cast<unsigned char*>(bytes.data()), length);
+    return Cp1252ToUtf8(bytes);
 }
 
 std::optional<TQelDocument> ReadTableFile(const std::string& path, const TPasswordPrompt& prompt)

@@ -1,12 +1,15 @@
 #include "CliTestSupport.h"
 
 #include "TestSupport.h"
+#include "cli/CliTable.h"
+#include "engine/CumulativeClass.h"
 #include "persistence/TableFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -298,6 +301,93 @@ TEST_F(ShowCommandsTest, PasswordsAndRefusals)
     const TCliRun missing = RunCliForTest({"show", FDir / "missing.qel"});
     EXPECT_EQ(missing.Code, 1);
     EXPECT_NE(missing.Err.find("missing.qel"), std::string::npos) << missing.Err;
+}
+
+} // namespace
+
+namespace {
+
+// `balance` and `show --rows` decode only the rows they need; their answers must be the whole
+// table's on every golden file and on tables with rate changes, notes and mid-period dates.
+TEST_F(ShowCommandsTest, AnswersFromAFewRowsEqualTheWholeTables)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"old479.qel", "old480.qel", "small490.qel", "small491.qel"})
+        paths.push_back(std::string(TALLYRATE_TEST_DATA) + "/" + name);
+    for (int n = 0; n < 3; ++n) {
+        const TInstalFreq freq = n == 0 ? TInstalFreq::Weekly : TInstalFreq::Monthly;
+        const TDate start = Ymd(2020, 1 + 2 * n, 31);
+        TQelDocument doc;
+        doc.Table.BuildFromSetup(LoanSetup(250'000, 4 + n, 1500, n == 0 ? 40 : 30, freq, start,
+                                           NextDueDate(freq, 31, start),
+                                           NextDueDate(freq, 31, NextDueDate(freq, 31, start))));
+        for (const std::size_t row : {300u, 900u, 1500u})
+            if (row < doc.Table.Count())
+                doc.Table.Recalculate(doc.Table.ApplyRateChange(doc.Table.Rows()[row].Date,
+                                                                3.5L + n + row / 1000.0L));
+        doc.Table.SetNote(5, "five");
+        paths.push_back(FDir / ("t" + std::to_string(n) + ".qel"));
+        WriteTableFile(doc, paths.back());
+    }
+    std::mt19937_64 rng(17);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const TQelDocument whole = ReadDocumentForCli(path, nullptr);
+        const TQelTable& t = whole.Table;
+        const double first = t.Rows().front().Date.DayNumber() - 3;
+        const double last = t.Rows().back().Date.DayNumber() + 3;
+        std::uniform_real_distribution<double> pickDay(first, last);
+        for (int k = 0; k < 60; ++k) {
+            const TDate date(std::floor(k < 3 ? first + k + 2 : pickDay(rng)));
+            const TBalanceAsOf b = t.BalanceAsOf(date);
+            const std::string expected =
+                "{\"date\":\"" + IsoDateText(date) + "\",\"principal\":" + JsonMoney(b.Principal) +
+                ",\"interest\":" + JsonMoney(b.Interest) + ",\"total\":" + JsonMoney(b.Total) +
+                ",\"balance\":" + JsonMoney(b.Balance) + "}\n";
+            const TCliRun run = RunCliForTest({"balance", path, "--date", IsoDateText(date)});
+            ASSERT_EQ(run.Code, 0) << run.Err;
+            ASSERT_EQ(run.Out, expected);
+        }
+        std::uniform_int_distribution<std::size_t> pickRow(0, t.Count() - 1);
+        for (int k = 0; k < 6; ++k) {
+            // Summed in the pass that checks the file: the whole table's lines, in JSON.
+            std::size_t a = k == 0 ? 0 : pickRow(rng), b = k == 0 ? t.Count() - 1 : pickRow(rng);
+            if (b < a)
+                std::swap(a, b);
+            TCumulSettings settings;
+            settings.StartMonth = static_cast<std::uint8_t>(k * 5 % 12);
+            settings.Breaks = {k % 2 == 0, k % 3 == 0, false, true, k != 4};
+            const TCumulList list(t, a, b, settings);
+            const TCliRun run = RunCliForTest(
+                {"accumulate", path, "--from", std::to_string(a), "--to", std::to_string(b),
+                 "--fiscal-start", std::to_string(settings.StartMonth + 1), "--periods",
+                 std::string(k % 2 == 0 ? "month," : "") + (k % 3 == 0 ? "quarter," : "") + "year" +
+                     (k != 4 ? ",final" : "")});
+            ASSERT_EQ(run.Code, 0) << run.Err;
+            const json lines = json::parse(run.Out)["rows"];
+            ASSERT_EQ(lines.size(), list.Count()) << a << "-" << b;
+            for (std::size_t i = 0; i < list.Count(); ++i) {
+                EXPECT_EQ(lines[i]["period"], ControlBreakName(list.Items(i).Kind));
+                EXPECT_EQ(lines[i]["start"], IsoDateText(list.Items(i).StartDate));
+                EXPECT_EQ(lines[i]["end"], IsoDateText(list.Items(i).EndDate));
+                EXPECT_EQ(lines[i]["interest"], json::parse(JsonMoney(list.Items(i).Interest)));
+                EXPECT_EQ(lines[i]["principal"], json::parse(JsonMoney(list.Items(i).Principal)));
+            }
+        }
+        for (int k = 0; k < 5; ++k) {
+            std::size_t a = pickRow(rng), b = pickRow(rng);
+            if (b < a)
+                std::swap(a, b);
+            const std::string list = std::to_string(a) + "-" + std::to_string(b) + ",0";
+            const auto ranges = ParseRowList("--rows", list);
+            std::ostringstream expected;
+            WriteTableJson(expected, whole, false, ranges, {0, 4});
+            const TCliRun run =
+                RunCliForTest({"show", path, "--rows", list, "--sections", "lender,disclaimer"});
+            ASSERT_EQ(run.Code, 0) << run.Err;
+            ASSERT_EQ(run.Out, expected.str()) << list;
+        }
+    }
 }
 
 } // namespace

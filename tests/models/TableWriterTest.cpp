@@ -298,6 +298,23 @@ TEST(TableWriter, NoteLinesAndMoneyNumbers)
         EXPECT_EQ(MoneyNumberText(TMoney(count)), text) << count;
 }
 
+// The writers compose dates in place: the same text as IsoDateText at every width of year, and
+// a local decimal sign of more than one byte replaces the point whole.
+TEST(TableWriter, InPlaceValuesMatchTheirTexts)
+{
+    const int years[] = {1, 9, 99, 999, 1000, 2026, 9999, 10000, 123456, 999999};
+    for (const int year : years)
+        for (const auto& [month, day] : {std::pair{1, 1}, std::pair{12, 31}, std::pair{2, 9}}) {
+            const TDate date = EncodeDate(year, month, day);
+            std::string text = "x";
+            AppendIsoDate(text, date);
+            EXPECT_EQ(text, "x" + IsoDateText(date)) << year << '-' << month << '-' << day;
+        }
+    std::string money;
+    AppendMoneyNumber(money, TMoney(-1234500), "\u066b");
+    EXPECT_EQ(money, "-123\u066b45");
+}
+
 // Rates and factors in percent: 15 significant digits like the general format, but never an
 // exponent, which xs:decimal and some readers refuse.
 TEST(TableWriter, DecimalNumbersNeverTakeAnExponent)

@@ -1,0 +1,183 @@
+#include "persistence/TableFileView.h"
+
+#include "persistence/AtomicFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The file mapped read-only for the life of the view; closing the descriptor keeps the mapping.
+class TTableFileView::TMapping
+{
+public:
+    explicit TMapping(const std::string& path)
+    {
+        const int fd = OpenRegularFileForReading(path);
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            const int error = errno;
+            close(fd);
+            throw EFileError("Cannot read \"" + path + "\": " + std::strerror(error));
+        }
+        FSize = static_cast<std::size_t>(st.st_size);
+        if (FSize > 0) {
+            void* p = mmap(nullptr, FSize, PROT_READ, MAP_PRIVATE, fd, 0);
+            const int error = errno;
+            close(fd);
+            if (p == MAP_FAILED)
+                throw EFileError("Cannot read \"" + path + "\": " + std::strerror(error));
+            FData = static_cast<const unsigned char*>(p);
+            (void)madvise(p, FSize, MADV_SEQUENTIAL);
+        } else {
+            close(fd);
+        }
+    }
+    TMapping(const TMapping&) = delete;
+    TMapping& operator=(const TMapping&) = delete;
+    ~TMapping()
+    {
+        if (FData != nullptr)
+            munmap(const_cast<unsigned char*>(FData), FSize);
+    }
+
+    [[nodiscard]] const unsigned char* Data() const { return FData; }
+    [[nodiscard]] std::size_t Size() const { return FSize; }
+
+    // The pages before `offset` were checked and are not needed again soon: they leave the
+    // process's resident set (they stay in the page cache and come back on the next touch).
+    void Release(std::size_t offset) const
+    {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t length = offset / page * page;
+        if (length > 0)
+            (void)madvise(const_cast<unsigned char*>(FData), length, MADV_DONTNEED);
+    }
+
+private:
+    const unsigned char* FData = nullptr;
+    std::size_t FSize = 0;
+};
+
+TTableFileView::TTableFileView() = default;
+TTableFileView::TTableFileView(TTableFileView&&) noexcept = default;
+TTableFileView& TTableFileView::operator=(TTableFileView&&) noexcept = default;
+TTableFileView::~TTableFileView() = default;
+
+std::optional<TTableFileView> TTableFileView::Open(const std::string& path,
+                                                   const TPasswordPrompt& prompt,
+                                                   const TRowVisitor& visit)
+{
+    TTableFileView view;
+    view.FMap = std::make_unique<TMapping>(path);
+    const TMapping& map = *view.FMap;
+    static const unsigned char kEmpty = 0;
+    const std::function<void(std::size_t)> passed = [&map](std::size_t offset) {
+        map.Release(offset);
+    };
+    auto doc = ReadTableIndex(map.Data() != nullptr ? map.Data() : &kEmpty, map.Size(), path,
+                              prompt, view.FIndex, passed, visit);
+    if (!doc)
+        return std::nullopt;
+    map.Release(map.Size());
+    view.FDoc = std::move(*doc);
+    view.FWhole = view.FIndex.Offsets.empty();
+    return view;
+}
+
+std::size_t TTableFileView::Count() const
+{
+    return FWhole ? FDoc.Table.Count() : FIndex.Count;
+}
+
+const unsigned char* TTableFileView::RowAt(std::size_t i) const
+{
+    const std::size_t block = i / TRowIndex::kIndexStride;
+    const unsigned char* p = FMap->Data() + FIndex.Offsets[block];
+    const std::size_t rowSize = kRowRecordSize + (FIndex.HasNotes ? 2 : 0);
+    if (!FIndex.HasNotes)
+        return p + (i - block * TRowIndex::kIndexStride) * rowSize;
+    // The structure was checked: every length walked here lies inside the file. A walk goes on
+    // from the last row asked for when it lies on the way, so reading in order is one step a row.
+    std::size_t k = block * TRowIndex::kIndexStride;
+    if (FLastRow != nullptr && FLastIndex >= k && FLastIndex <= i) {
+        k = FLastIndex;
+        p = FLastRow;
+    }
+    for (; k < i; ++k) {
+        std::uint16_t length = 0;
+        std::memcpy(&length, p + kRowRecordSize, sizeof length);
+        p += rowSize + length;
+    }
+    FLastIndex = i;
+    FLastRow = p;
+    return p;
+}
+
+TInstalmentRec TTableFileView::Row(std::size_t i) const
+{
+    if (FWhole)
+        return FDoc.Table.Rows()[i].ToRecord();
+    return DecodeRowRecord(RowAt(i));
+}
+
+std::string TTableFileView::Note(std::size_t i) const
+{
+    if (FWhole)
+        return FDoc.Table.GetNote(i);
+    if (!FIndex.HasNotes)
+        return {};
+    const unsigned char* p = RowAt(i);
+    std::uint16_t length = 0;
+    std::memcpy(&length, p + kRowRecordSize, sizeof length);
+    return DecodeStoredText(p + kRowRecordSize + 2, length, FIndex.Scrambled);
+}
+
+TQelDocument TTableFileView::WithRows(const std::vector<std::size_t>& indexes) const
+{
+    TQelDocument doc;
+    doc.Texts = FDoc.Texts;
+    doc.Layouts = FDoc.Layouts;
+    doc.CumulSettings = FDoc.CumulSettings;
+    doc.HasWindowData = FDoc.HasWindowData;
+    TQelTable& t = doc.Table;
+    const TQelTable& h = FDoc.Table;
+    t.SetFileName(h.FileName());
+    t.SetVersion(h.Version());
+    t.SetIsNew(false);
+    t.SetSettings(h.Settings());
+    if (h.HasPassword())
+        (void)t.SetPassword(h.GetPassword());
+    for (const TInterestRate& rate : h.IntRates())
+        t.AppendIntRate(rate);
+    t.Reserve(indexes.size());
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+        t.AppendRecord(Row(indexes[k]));
+        const std::string note = Note(indexes[k]);
+        if (!note.empty())
+            t.SetNote(k, note);
+    }
+    t.SetModified(false);
+    return doc;
+}
+
+std::size_t TTableFileView::LowerBoundDate(TDate date) const
+{
+    // The halving of std::lower_bound over rows 1..Count()-1, step for step: the same probes
+    // give the same answer as the whole table's search, whether or not the dates are in order.
+    std::size_t first = 1;
+    std::size_t length = Count() > 1 ? Count() - 1 : 0;
+    while (length > 0) {
+        const std::size_t half = length >> 1;
+        const std::size_t middle = first + half;
+        if (Row(middle).Date < date) {
+            first = middle + 1;
+            length = length - half - 1;
+        } else {
+            length = half;
+        }
+    }
+    return first;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "persistence/TableFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// Where the rows of a checked table file lie: the offset of every kIndexStride-th row, so that
+/// any row is found by a short walk from the one before it.
+struct TRowIndex
+{
+    /// One offset (from the file's first byte) every kIndexStride rows.
+    static constexpr std::size_t kIndexStride = 1024;
+    std::vector<std::uint64_t> Offsets;
+    std::size_t Count = 0;
+    /// Version 491 rows carry a note length (and the note) after their 88 bytes.
+    bool HasNotes = false;
+    /// Notes of a protected table are scrambled.
+    bool Scrambled = false;
+};
+
+/// Handed each row of a file as it is checked: its index and its 88-byte record.
+using TRowVisitor = std::function<void(std::size_t i, const unsigned char* record)>;
+
+/// Reads a table file held in memory as ReadTableBytes does, checking everything it checks in
+/// the same order with the same messages, but keeping no rows or notes: `index` receives where
+/// they lie. `passed` (when set) is told how many bytes from the start have been checked, every
+/// few mebibytes, so that a mapping can let them go. `visit` (when set) is handed each row's
+/// index and record as soon as the row is checked, for answers made in the same pass; they
+/// must not be given before the whole file has passed. Old formats are read whole (the result
+/// then holds the rows, `index` stays empty and nothing is visited).
+[[nodiscard]] std::optional<TQelDocument>
+ReadTableIndex(const unsigned char* data, std::size_t size, const std::string& path,
+               const TPasswordPrompt& prompt, TRowIndex& index,
+               const std::function<void(std::size_t)>& passed, const TRowVisitor& visit = {});
+/// A stored row record (88 bytes) as ReadTableIndex checked it.
+[[nodiscard]] TInstalmentRec DecodeRowRecord(const unsigned char* p);
+/// A stored note (`length` bytes), unscrambled when the file is protected, as UTF-8.
+[[nodiscard]] std::string DecodeStoredText(const unsigned char* p, std::size_t length,
+                                           bool scrambled);
+
+/// A table file opened for answers that need a few of its rows: the file is mapped, its
+/// structure checked as strictly as ReadTableFile checks it (every row's date and values, every
+/// note's length, the rate history, the texts, the layouts; a damaged file raises the same
+/// ETableFileError before any row is handed out), and rows are decoded only when asked for.
+///
+/// The check walks every row once, since a note's length decides where the next row starts; it
+/// reads the file at memory speed but keeps none of it resident. Old-format files (479, 480),
+/// which need a recalculation of every row, are read whole.
+class TTableFileView
+{
+public:
+    /// Opens and checks a table file. Raises what ReadTableFile raises; empty when the prompt
+    /// declines the password of a protected table. `visit` sees every row as it is checked
+    /// (not for the old formats, whose rows are then in Header()).
+    [[nodiscard]] static std::optional<TTableFileView>
+    Open(const std::string& path, const TPasswordPrompt& prompt, const TRowVisitor& visit = {});
+    TTableFileView(TTableFileView&&) noexcept;
+    TTableFileView& operator=(TTableFileView&&) noexcept;
+    ~TTableFileView();
+
+    /// Everything the file holds but its rows: settings, password, rate history, texts,
+    /// layouts, accumulation settings. Its table has no rows (all of them for an old format).
+    [[nodiscard]] const TQelDocument& Header() const { return FDoc; }
+    /// The number of rows of the table.
+    [[nodiscard]] std::size_t Count() const;
+    /// Row `i` as stored, decoded now; `i` must be below Count().
+    [[nodiscard]] TInstalmentRec Row(std::size_t i) const;
+    /// The note of row `i` (UTF-8), empty when it has none.
+    [[nodiscard]] std::string Note(std::size_t i) const;
+    /// The header's document with the rows `indexes` (ascending, each below Count()) and their
+    /// notes: a table whose row k is row indexes[k] of the file.
+    [[nodiscard]] TQelDocument WithRows(const std::vector<std::size_t>& indexes) const;
+    /// The index std::lower_bound finds among rows 1..Count()-1 for the first row dated on or
+    /// after `date`, probing the very rows a search of the whole table probes.
+    [[nodiscard]] std::size_t LowerBoundDate(TDate date) const;
+
+private:
+    class TMapping;
+    TTableFileView();
+    // The first byte of row i's record.
+    [[nodiscard]] const unsigned char* RowAt(std::size_t i) const;
+
+    // The last row found, where a walk to a later row of its block may start (a view is used
+    // by one thread at a time).
+    mutable std::size_t FLastIndex = 0;
+    mutable const unsigned char* FLastRow = nullptr;
+    std::unique_ptr<TMapping> FMap;
+    TQelDocument FDoc;
+    TRowIndex FIndex;
+    bool FWhole = false;
+};
