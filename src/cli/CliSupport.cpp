@@ -237,6 +237,22 @@ int ParseChoice(std::string_view option, const std::string& text,
                       ")");
 }
 
+std::vector<bool> ParseChoiceList(std::string_view option, const std::string& text,
+                                  const std::vector<std::string_view>& names)
+{
+    std::vector<bool> chosen(names.size(), false);
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = text.find(',', start);
+        const std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        chosen[static_cast<std::size_t>(ParseChoice(option, item, names))] = true;
+        if (comma == std::string::npos)
+            return chosen;
+        start = comma + 1;
+    }
+}
+
 std::string JsonMoney(TMoney amount)
 {
     std::string text;

@@ -71,6 +71,9 @@ bool PasswordOption(TArgs& args, std::optional<std::string>& password);
 /// Index of `text` in a list of names; a usage error listing them otherwise.
 [[nodiscard]] int ParseChoice(std::string_view option, const std::string& text,
                               const std::vector<std::string_view>& names);
+/// A comma-separated list of those names: which of them it names; a usage error on any other.
+[[nodiscard]] std::vector<bool> ParseChoiceList(std::string_view option, const std::string& text,
+                                                const std::vector<std::string_view>& names);
 
 /// Money as JSON: the count as a decimal string with exactly four decimals ("10000.0000").
 [[nodiscard]] std::string JsonMoney(TMoney amount);

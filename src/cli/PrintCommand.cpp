@@ -54,18 +54,7 @@ void RunPrint(TArgs& args, std::ostream& out)
             (void)ParseChoice("--paper", value, {"letter", "a4", "legal"});
             Once(paperName, value, "--paper");
         } else if (args.Option("--sections", value)) {
-            std::fill(sections.begin(), sections.end(), false);
-            std::size_t start = 0;
-            while (true) {
-                const auto comma = value.find(',', start);
-                const std::string item = value.substr(
-                    start, comma == std::string::npos ? std::string::npos : comma - start);
-                sections[static_cast<std::size_t>(
-                    ParseChoice("--sections", item, kPrintSections))] = true;
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
-            }
+            sections = ParseChoiceList("--sections", value, kPrintSections);
         } else if (args.Option("--rows", value)) {
             const auto ranges = ParseRowList("--rows", value);
             if (ranges.size() != 1)

@@ -77,18 +77,7 @@ void RunShow(TArgs& args, std::ostream& out)
             output = OutputName("--output", value);
         } else if (args.Option("--sections", value)) {
             sectionsGiven = true;
-            std::fill(sections.begin(), sections.end(), false);
-            std::size_t start = 0;
-            while (true) {
-                const auto comma = value.find(',', start);
-                const std::string item = value.substr(
-                    start, comma == std::string::npos ? std::string::npos : comma - start);
-                sections[static_cast<std::size_t>(ParseChoice("--sections", item, kSectionNames))] =
-                    true;
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
-            }
+            sections = ParseChoiceList("--sections", value, kSectionNames);
         } else if (args.Option("--rows", value)) {
             all = value == "all";
             if (!all)
