@@ -1002,8 +1002,8 @@ void TfmTable::UpdateCommands()
     if (PageControl->currentWidget() == tsInstalments) {
         const int count = lvInstalments->SelectedCount();
         const int first = lvInstalments->FirstSelectedRow();
-        FCanModify = FCanDelete = count >= 1 && first != 0;
-        FCanBringBalance = count == 1;
+        FCanModify = FCanDelete = count >= 1 && first != 0 && !Reading();
+        FCanBringBalance = count == 1 && !Reading();
     }
     acModifyInstalments->setEnabled(FCanModify);
     acDeleteInstalments->setEnabled(FCanDelete);
