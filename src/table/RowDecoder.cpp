@@ -12,13 +12,15 @@ constexpr qint64 kSliceMilliseconds = 12;
 // Rows between two looks at the clock.
 constexpr std::size_t kRowsPerStep = 8192;
 constexpr int kProgressSteps = 1000;
+// The least time between two reports of new rows to the window.
+constexpr qint64 kTellMilliseconds = 250;
 
 } // namespace
 
 TRowDecoder::TRowDecoder(TTableDecode decode, TQelTable& table, QStatusBar* statusBar,
                          const QString& fileName, QObject* parent)
     : QObject(parent), FDecode(std::move(decode)), FTable(table), FStatusBar(statusBar),
-      FFileName(QFileInfo(fileName).fileName())
+      FFileName(QFileInfo(fileName).fileName()), FToldRows(table.Count())
 {
     if (statusBar) {
         FBar = new QProgressBar(statusBar);
@@ -59,15 +61,21 @@ void TRowDecoder::ShowProgress()
 
 void TRowDecoder::Slice()
 {
-    const std::size_t first = FTable.Count();
     QElapsedTimer clock;
     clock.start();
     bool done = FDecode.Done();
     while (!done && clock.elapsed() < kSliceMilliseconds)
         done = FDecode.Continue(FTable, kRowsPerStep);
     ShowProgress();
-    if (FTable.Count() > first)
+    // The list lays out all its rows again for every insertion: it hears of new rows a few
+    // times a second, not after every slice.
+    if (FTable.Count() > FToldRows &&
+        (done || !FTold.isValid() || FTold.elapsed() >= kTellMilliseconds)) {
+        const std::size_t first = FToldRows;
+        FToldRows = FTable.Count();
+        FTold.start();
         emit RowsAdded(first);
+    }
     if (done) {
         FTimer.stop();
         delete FBar;

@@ -2,6 +2,7 @@
 
 #include "models/TableDecode.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QProgressBar>
@@ -53,4 +54,7 @@ private:
     QPointer<QProgressBar> FBar;
     QString FFileName;
     QTimer FTimer;
+    // The rows the window has been told of, and when it was last told.
+    std::size_t FToldRows = 0;
+    QElapsedTimer FTold;
 };
