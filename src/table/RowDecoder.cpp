@@ -1,5 +1,7 @@
 #include "table/RowDecoder.h"
 
+#include "widgets/AppPrompter.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -43,6 +45,13 @@ TRowDecoder::~TRowDecoder()
     delete FBar;
 }
 
+void TRowDecoder::ReadToEnd()
+{
+    TBusyCursor busy;
+    FToEnd = true;
+    Slice();
+}
+
 void TRowDecoder::ShowRefusal() const
 {
     if (FStatusBar)
@@ -64,7 +73,7 @@ void TRowDecoder::Slice()
     QElapsedTimer clock;
     clock.start();
     bool done = FDecode.Done();
-    while (!done && clock.elapsed() < kSliceMilliseconds)
+    while (!done && (FToEnd || clock.elapsed() < kSliceMilliseconds))
         done = FDecode.Continue(FTable, kRowsPerStep);
     ShowProgress();
     // The list lays out all its rows again for every insertion: it hears of new rows a few

@@ -33,6 +33,8 @@ public:
                 const QString& fileName, QObject* parent);
     ~TRowDecoder() override;
 
+    /// Reads every remaining row now, under the busy cursor, and finishes.
+    void ReadToEnd();
     /// Shows in the status bar why a command was not run.
     void ShowRefusal() const;
     /// The progress bar shown while reading.
@@ -54,6 +56,7 @@ private:
     QPointer<QProgressBar> FBar;
     QString FFileName;
     QTimer FTimer;
+    bool FToEnd = false;
     // The rows the window has been told of, and when it was last told.
     std::size_t FToldRows = 0;
     QElapsedTimer FTold;

@@ -1173,6 +1173,7 @@ bool TfmTable::FormCloseQuery()
     bool mayClose = false;
     const bool ok = Guarded(FPrompter, [this, &mayClose] {
         StoreNotePane();
+        ReadToEndBeforeSaving();
         mayClose = FDoc->CloseQuery();
     });
     return ok && mayClose;

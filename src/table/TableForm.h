@@ -334,4 +334,6 @@ private:
     void RowsRead(std::size_t first);
     void ReadFinished();
     void EnableWholeTableCommands(bool enabled);
+    /// A close that may save reads the remaining rows first: a save writes the whole table.
+    void ReadToEndBeforeSaving();
 };

@@ -57,3 +57,9 @@ void TfmTable::EnableWholeTableCommands(bool enabled)
          {acNewInstalments, acNewIntRate, acPayOffEarly, acRecast, acSetAsBaseline})
         action->setEnabled(enabled);
 }
+
+void TfmTable::ReadToEndBeforeSaving()
+{
+    if (Reading() && FDoc->Modified())
+        FDecoder->ReadToEnd();
+}
