@@ -669,7 +669,7 @@ void TfmMain::Reopen(int position)
 void TfmMain::Duplicate()
 {
     TfmTable* source = ActiveTableWindow();
-    if (!source)
+    if (!source || source->ReadingRefused())
         return;
     TfmTable* created = nullptr;
     const bool ok = Guarded(FPrompter, [&] {
