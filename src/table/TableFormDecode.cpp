@@ -15,6 +15,13 @@ void TfmTable::ReadRest(TTableDecode decode, QStatusBar* statusBar)
                                Q(FDoc->FileName()), this);
     connect(FDecoder, &TRowDecoder::RowsAdded, this, &TfmTable::RowsRead);
     connect(FDecoder, &TRowDecoder::Finished, this, &TfmTable::ReadFinished);
+    // The summary, the accumulations and the charts are of the whole table: showing one of
+    // them reads the remaining rows at once.
+    connect(PageControl, &QTabWidget::currentChanged, FDecoder, [this] {
+        QWidget* page = PageControl->currentWidget();
+        if (Reading() && (page == tsSummary || page == tsCumulatives || page == tsCharts))
+            FDecoder->ReadToEnd();
+    });
     EnableWholeTableCommands(false);
     UpdateCommands();
 }
