@@ -489,7 +489,7 @@ std::vector<TfmTable*> TfmMain::TableWindows() const
 
 template <typename F> void TfmMain::OnActive(F&& f)
 {
-    if (TfmTable* window = ActiveTableWindow())
+    if (TfmTable* window = ActiveTableWindow(); window && !window->ReadingRefused())
         Guarded(FPrompter, [&] { f(window); });
 }
 
@@ -582,14 +582,21 @@ bool TfmMain::OpenTable(const QString& fileName)
             QApplication::restoreOverrideCursor();
             return accepted;
         };
-        std::optional<TQelDocument> document = FFileStore.Read(full.toStdString(), check);
-        if (!document)
+        // The whole file is checked first, so a damaged one opens nothing; a large table's
+        // window shows its first rows while the others are read.
+        std::optional<TTableDecode> decode = TTableDecode::Open(full.toStdString(), check);
+        if (!decode)
             return;
-        document->Table.SetFileName(full.toStdString());
-        document->Table.SetIsNew(false);
-        document->Table.SetModified(false);
+        const bool large = decode->Count() > TRowDecoder::kRowsReadAtOnce;
+        TQelDocument document =
+            decode->Start(large ? TRowDecoder::kRowsShownFirst : decode->Count());
+        document.Table.SetFileName(full.toStdString());
+        document.Table.SetIsNew(false);
+        document.Table.SetModified(false);
         window = CreateTableWindow();
-        window->SetDocument(MakeDocument(std::move(*document)));
+        window->SetDocument(MakeDocument(std::move(document)));
+        if (large)
+            window->ReadRest(std::move(*decode), statusBar());
         ShowTableWindow(window);
         opened = true;
     });
@@ -662,7 +669,7 @@ void TfmMain::Reopen(int position)
 void TfmMain::Duplicate()
 {
     TfmTable* source = ActiveTableWindow();
-    if (!source)
+    if (!source || source->ReadingRefused())
         return;
     TfmTable* created = nullptr;
     const bool ok = Guarded(FPrompter, [&] {

@@ -100,6 +100,10 @@ public:
 
     [[nodiscard]] const TQelDocument& Document() const { return FDoc; }
     [[nodiscard]] const TQelTable& Table() const { return FDoc.Table; }
+    /// The table for the reader of a large file that appends the rows it decodes after the
+    /// window opened: no undo step, no change of the modified state, no listener told (the
+    /// reader tells the window). Only while no command can run (the window refuses them).
+    [[nodiscard]] TQelTable& TableBeingRead() { return FDoc.Table; }
     /// The table's file name: a full path, or for a new table its provisional name.
     [[nodiscard]] const std::string& FileName() const { return FDoc.Table.FileName(); }
     /// The file name with its folder: a provisional name lies in the default table folder.

@@ -163,6 +163,14 @@ TQelDocument TTableFileView::WithRows(const std::vector<std::size_t>& indexes) c
     return doc;
 }
 
+void TTableFileView::ReleaseRowsBefore(std::size_t i) const
+{
+    if (FWhole || FIndex.Offsets.empty())
+        return;
+    const std::size_t block = std::min(i / TRowIndex::kIndexStride, FIndex.Offsets.size() - 1);
+    FMap->Release(static_cast<std::size_t>(FIndex.Offsets[block]));
+}
+
 std::size_t TTableFileView::LowerBoundDate(TDate date) const
 {
     // The halving of std::lower_bound over rows 1..Count()-1, step for step: the same probes

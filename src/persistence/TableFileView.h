@@ -79,6 +79,9 @@ public:
     /// The index std::lower_bound finds among rows 1..Count()-1 for the first row dated on or
     /// after `date`, probing the very rows a search of the whole table probes.
     [[nodiscard]] std::size_t LowerBoundDate(TDate date) const;
+    /// Lets the mapped pages before row `i` leave the resident set, for a reader that has
+    /// decoded them and will not come back (they are read again from the page cache if it does).
+    void ReleaseRowsBefore(std::size_t i) const;
 
 private:
     class TMapping;

@@ -1002,8 +1002,8 @@ void TfmTable::UpdateCommands()
     if (PageControl->currentWidget() == tsInstalments) {
         const int count = lvInstalments->SelectedCount();
         const int first = lvInstalments->FirstSelectedRow();
-        FCanModify = FCanDelete = count >= 1 && first != 0;
-        FCanBringBalance = count == 1;
+        FCanModify = FCanDelete = count >= 1 && first != 0 && !Reading();
+        FCanBringBalance = count == 1 && !Reading();
     }
     acModifyInstalments->setEnabled(FCanModify);
     acDeleteInstalments->setEnabled(FCanDelete);
@@ -1173,6 +1173,7 @@ bool TfmTable::FormCloseQuery()
     bool mayClose = false;
     const bool ok = Guarded(FPrompter, [this, &mayClose] {
         StoreNotePane();
+        ReadToEndBeforeSaving();
         mayClose = FDoc->CloseQuery();
     });
     return ok && mayClose;

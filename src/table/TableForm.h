@@ -5,6 +5,7 @@
 #include "models/TableDocument.h"
 #include "models/TableDocumentStore.h"
 #include "models/TableSetupOptionsModel.h"
+#include "table/RowDecoder.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -113,6 +114,14 @@ public:
     void FillNewExtras(TQelDocument& document);
     /// Shows `document` from now on; called once. The window owns it.
     void SetDocument(std::unique_ptr<TTableDocument> document);
+    /// Reads the rows `decode` has not handed out yet into the table shown (after SetDocument),
+    /// with a progress bar in `statusBar`; until every row is in, the commands that need the
+    /// whole table are refused (ReadingRefused) or disabled.
+    void ReadRest(TTableDecode decode, QStatusBar* statusBar);
+    /// Rows of the table's file are still being read.
+    [[nodiscard]] bool Reading() const { return FDecoder != nullptr; }
+    /// While reading, says in the status bar why a command does not run and returns true.
+    bool ReadingRefused() const;
     /// Keeps track of the sub-window's normal size and applies the minimum size to it.
     void AttachToSubWindow(QMdiSubWindow* subWindow);
 
@@ -320,4 +329,11 @@ private:
     bool FLoading = false;
     bool FClosing = false;
     bool FDiscarding = false;
+    /// Appends the rows of a large file after the window opened; null once all are in.
+    QPointer<TRowDecoder> FDecoder;
+    void RowsRead(std::size_t first);
+    void ReadFinished();
+    void EnableWholeTableCommands(bool enabled);
+    /// A close that may save reads the remaining rows first: a save writes the whole table.
+    void ReadToEndBeforeSaving();
 };
