@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "cli/Cli.h"
 
 #include <benchmark/benchmark.h>
@@ -14,8 +15,7 @@ namespace {
 const std::string& BatchInput()
 {
     static const std::string path = [] {
-        const std::string name =
-            "/tmp/tallyrate_bench_batch_" + std::to_string(getpid()) + ".jsonl";
+        const std::string name = BenchFolder() + "/batch.jsonl";
         std::ofstream out(name, std::ios::binary);
         for (int i = 0; i < 10'000; ++i)
             out << "{\"pv\":" << 50'000 + 37 * i << ",\"rate\":" << 3 + (i % 400) / 100.0

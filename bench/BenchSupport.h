@@ -4,6 +4,9 @@
 #include "engine/Utilities.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 /// Resident memory of this process in bytes (from /proc/self/statm).
@@ -54,4 +57,34 @@ inline const TQelTable& DailyTable()
         return t;
     }();
     return table;
+}
+
+// The folder of this run's files (the daily table file alone is 328 MB): made on first use and
+// removed with everything in it when the program ends.
+class TBenchFolder
+{
+public:
+    TBenchFolder()
+        : FPath(std::filesystem::temp_directory_path() /
+                ("tallyrate-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(FPath);
+    }
+    TBenchFolder(const TBenchFolder&) = delete;
+    TBenchFolder& operator=(const TBenchFolder&) = delete;
+    ~TBenchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(FPath, ignored);
+    }
+    [[nodiscard]] std::string Path() const { return FPath.string(); }
+
+private:
+    std::filesystem::path FPath;
+};
+
+inline std::string BenchFolder()
+{
+    static const TBenchFolder folder;
+    return folder.Path();
 }

@@ -13,17 +13,6 @@
 
 namespace {
 
-std::string BenchFolder()
-{
-    static const std::string folder = [] {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("tallyrate-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        return dir.string();
-    }();
-    return folder;
-}
-
 const TQelDocument& DailyDocument()
 {
     static const TQelDocument doc = [] {
