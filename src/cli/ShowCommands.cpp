@@ -227,10 +227,10 @@ void RunAccumulate(TArgs& args, std::ostream& out)
     std::exception_ptr failure;
     TDate lastDate;
     bool fed = false;
-    const auto feed = [&](const TInstalmentRec& r) {
+    const auto feed = [&](const TCumulRow& r) {
         if (!builder)
             builder.emplace(r.Date, settings);
-        builder->Add(TCumulRow{r.Date, r.Interest, r.Amount});
+        builder->Add(r);
         lastDate = r.Date;
         fed = true;
     };
@@ -240,7 +240,7 @@ void RunAccumulate(TArgs& args, std::ostream& out)
                            if (failure || i < first || (to && i > static_cast<std::size_t>(*to)))
                                return;
                            try {
-                               feed(DecodeRowRecord(record));
+                               feed(DecodeCumulRow(record));
                            } catch (...) {
                                failure = std::current_exception();
                            }
@@ -252,8 +252,10 @@ void RunAccumulate(TArgs& args, std::ostream& out)
     if (failure)
         std::rethrow_exception(failure);
     if (!fed) // an old format, read whole
-        for (std::size_t i = first; i <= last; ++i)
-            feed(view.Row(i));
+        for (std::size_t i = first; i <= last; ++i) {
+            const TInstalmentRec r = view.Row(i);
+            feed(TCumulRow{r.Date, r.Interest, r.Amount});
+        }
     const std::vector<TCumulative> lines =
         builder ? builder->Finish(lastDate) : std::vector<TCumulative>();
     TOutputBuffer buffer(out);

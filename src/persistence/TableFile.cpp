@@ -817,6 +817,12 @@ TInstalmentRec DecodeRowRecord(const unsigned char* p)
     return rec;
 }
 
+TCumulRow DecodeCumulRow(const unsigned char* p)
+{
+    return TCumulRow{TDate(Load<double>(p)), TMoney(Load<std::int64_t>(p + 16)),
+                     TMoney(Load<std::int64_t>(p + 24))};
+}
+
 std::string DecodeStoredText(const unsigned char* p, std::size_t length, bool scrambled)
 {
     std::string bytes(reinterpret_cast<const char*>(p), length);

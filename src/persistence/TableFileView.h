@@ -40,6 +40,9 @@ ReadTableIndex(const unsigned char* data, std::size_t size, const std::string& p
                const std::function<void(std::size_t)>& passed, const TRowVisitor& visit = {});
 /// A stored row record (88 bytes) as ReadTableIndex checked it.
 [[nodiscard]] TInstalmentRec DecodeRowRecord(const unsigned char* p);
+/// The date, interest and amount of a stored row record: what an accumulation reads of a row,
+/// without decoding the rest.
+[[nodiscard]] TCumulRow DecodeCumulRow(const unsigned char* p);
 /// A stored note (`length` bytes), unscrambled when the file is protected, as UTF-8.
 [[nodiscard]] std::string DecodeStoredText(const unsigned char* p, std::size_t length,
                                            bool scrambled);
