@@ -465,24 +465,29 @@ private:
     std::optional<TRecord> FPending;
 };
 
-// Runs the loans on `jobs` threads and writes their results in input order. At most `window`
-// loans are read ahead of the oldest one not yet written, so memory stays bounded whatever the
-// input's length. Returns the number of loans and of failed ones.
-std::pair<std::size_t, std::size_t> RunLoans(TRecordReader& reader, const TBatchRun& run,
-                                             std::size_t jobs, std::ostream& out)
+// Runs the loans on `jobs` threads and writes their results in input order. Loans go to the
+// threads in chunks, so that the threads meet at the lock once a chunk rather than once a loan;
+// a chunk leaves as soon as it is full or no more input is waiting in the stream's buffer, so a
+// caller that feeds one line at a time still gets each answer at once. At most `window` chunks
+// are read ahead of the oldest one not yet written, so memory stays bounded whatever the input's
+// length. Returns the number of loans and of failed ones.
+std::pair<std::size_t, std::size_t> RunLoans(TRecordReader& reader, std::istream& in,
+                                             const TBatchRun& run, std::size_t jobs,
+                                             std::ostream& out)
 {
+    constexpr std::size_t kChunk = 64;
     struct TSlot
     {
-        TRecord Record;
+        std::vector<TRecord> Records;
         std::string Result;
-        bool Failed = false;
+        std::size_t Failed = 0;
         bool Done = false;
     };
-    const std::size_t window = jobs * 16;
+    const std::size_t window = jobs * 4;
     std::vector<TSlot> slots(window);
     std::mutex mutex;
     std::condition_variable workReady, resultReady;
-    std::size_t read = 0, taken = 0, written = 0, failed = 0;
+    std::size_t read = 0, taken = 0, written = 0, loans = 0, failed = 0;
     bool end = false;
 
     auto worker = [&] {
@@ -492,11 +497,17 @@ std::pair<std::size_t, std::size_t> RunLoans(TRecordReader& reader, const TBatch
             if (taken == read)
                 return;
             TSlot& slot = slots[taken++ % window];
-            const TRecord record = std::move(slot.Record);
+            const std::vector<TRecord> records = std::move(slot.Records);
             lock.unlock();
-            auto [result, bad] = RunLoan(run, record);
+            std::string results;
+            std::size_t bad = 0;
+            for (const TRecord& record : records) {
+                auto [result, failedLoan] = RunLoan(run, record);
+                results += result;
+                bad += failedLoan ? 1 : 0;
+            }
             lock.lock();
-            slot.Result = std::move(result);
+            slot.Result = std::move(results);
             slot.Failed = bad;
             slot.Done = true;
             resultReady.notify_one();
@@ -523,16 +534,22 @@ std::pair<std::size_t, std::size_t> RunLoans(TRecordReader& reader, const TBatch
             threads.emplace_back(worker);
         TStop stop{mutex, end, workReady};
         bool inputLeft = true;
-        TRecord record;
         std::unique_lock lock(mutex);
         while (true) {
             // Read while the window has room, writing whatever is finished in between.
             if (inputLeft && read - written < window) {
                 lock.unlock();
-                inputLeft = reader.Next(record);
+                std::vector<TRecord> records;
+                TRecord record;
+                while (records.size() < kChunk && (inputLeft = reader.Next(record))) {
+                    records.push_back(std::move(record));
+                    if (in.rdbuf()->in_avail() <= 0)
+                        break;
+                }
                 lock.lock();
-                if (inputLeft) {
-                    slots[read++ % window] = TSlot{std::move(record), {}, false, false};
+                if (!records.empty()) {
+                    loans += records.size();
+                    slots[read++ % window] = TSlot{std::move(records), {}, 0, false};
                     workReady.notify_one();
                 }
             } else if (written == read) {
@@ -543,7 +560,7 @@ std::pair<std::size_t, std::size_t> RunLoans(TRecordReader& reader, const TBatch
             while (written < read && slots[written % window].Done) {
                 TSlot& slot = slots[written++ % window];
                 const std::string result = std::move(slot.Result);
-                failed += slot.Failed ? 1 : 0;
+                failed += slot.Failed;
                 slot.Done = false;
                 lock.unlock();
                 out << result;
@@ -553,7 +570,7 @@ std::pair<std::size_t, std::size_t> RunLoans(TRecordReader& reader, const TBatch
         lock.unlock();
     }
     threads.clear();
-    return {read, failed};
+    return {loans, failed};
 }
 
 } // namespace
@@ -603,7 +620,7 @@ void RunBatch(TArgs& args, std::ostream& out)
         TRecordReader reader(*in, run);
         if (run.OutputFormat == TBatchFormat::Csv)
             stream << CsvHeaderLine(run);
-        counts = RunLoans(reader, run, threads, stream);
+        counts = RunLoans(reader, *in, run, threads, stream);
         stream.flush();
     });
     if (in->bad())
