@@ -12,6 +12,21 @@
     return MoneyFromUnits(RoundDecimals(2, MoneyToUnits(amount)));
 }
 
+/// Money rounded to the nearest whole cent in integers, halves to the even cent: exact, for
+/// amounts that must add up to the cent (accounting postings). Away from a half it is the
+/// nearest cent, as RoundMoneyToCents is.
+[[nodiscard]] inline TMoney RoundMoneyToEvenCent(TMoney amount)
+{
+    const std::int64_t count = amount.Count();
+    std::int64_t cents = count / 100;
+    const std::int64_t rest = count % 100; // with the sign of the count
+    if (rest > 50 || (rest == 50 && cents % 2 != 0))
+        ++cents;
+    else if (rest < -50 || (rest == -50 && cents % 2 != 0))
+        --cents;
+    return TMoney(cents * 100);
+}
+
 /// RoundMoneyToCents without the extended divisions where the answer is certain: a count below
 /// 2^53 that does not end in 50 lies at least a tenth of a cent from a tie, a thousand times
 /// more than the extended path can stray, so both give the nearest whole cent. Ties take the
@@ -23,10 +38,5 @@
     const std::int64_t rest = count % 100; // with the sign of the count
     if (count <= -kExactBelow || count >= kExactBelow || rest == 50 || rest == -50)
         return RoundMoneyToCents(amount);
-    std::int64_t cents = count - rest;
-    if (rest > 50)
-        cents += 100;
-    else if (rest < -50)
-        cents -= 100;
-    return TMoney(cents);
+    return RoundMoneyToEvenCent(amount);
 }

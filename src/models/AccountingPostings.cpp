@@ -1,5 +1,6 @@
 #include "models/AccountingPostings.h"
 
+#include "engine/CentRounding.h"
 #include "engine/Utilities.h"
 
 #include <algorithm>
@@ -26,18 +27,6 @@ TDate NextRegularDate(const TQelTable& table, TDate date)
 }
 
 } // namespace
-
-TMoney RoundToCents(TMoney amount)
-{
-    const std::int64_t count = amount.Count();
-    std::int64_t cents = count / 100;
-    const std::int64_t rest = count % 100; // the sign of count
-    if (rest > 50 || (rest == 50 && cents % 2 != 0))
-        ++cents;
-    else if (rest < -50 || (rest == -50 && cents % 2 != 0))
-        --cents;
-    return TMoney(cents * 100);
-}
 
 std::vector<bool> ScheduledInstalments(const TQelTable& table)
 {
@@ -98,21 +87,21 @@ void ForEachAccountingTransaction(const TExportInput& in,
         t.Scheduled = scheduled[index];
         t.Postings.clear();
         t.Total = TMoney();
-        const TMoney interest = RoundToCents(r.Interest);
+        const TMoney interest = RoundMoneyToEvenCent(r.Interest);
         post(TPostingKind::Principal, true, a.PrincipalAccount, kNone,
-             RoundToCents(r.Amount) - interest);
+             RoundMoneyToEvenCent(r.Amount) - interest);
         post(TPostingKind::Interest, false, a.InterestCategory, a.InterestPayee, interest);
         if (a.Mortgage && t.Scheduled) {
             if (a.PMIAmount > TMoney() &&
                 scheduledBefore < std::size_t(std::max(a.PMILastPmtNo, 0)))
                 post(TPostingKind::PMI, false, a.PMICategory, a.PMIPayee,
-                     RoundToCents(a.PMIAmount));
+                     RoundMoneyToEvenCent(a.PMIAmount));
             if (a.Tax.Amount > TMoney())
                 post(TPostingKind::Tax, a.Tax.ToAccount, a.Tax.Name, a.Tax.Payee,
-                     RoundToCents(a.Tax.Amount));
+                     RoundMoneyToEvenCent(a.Tax.Amount));
             if (a.Insurance.Amount > TMoney())
                 post(TPostingKind::Insurance, a.Insurance.ToAccount, a.Insurance.Name,
-                     a.Insurance.Payee, RoundToCents(a.Insurance.Amount));
+                     a.Insurance.Payee, RoundMoneyToEvenCent(a.Insurance.Amount));
         }
         visit(t);
     });

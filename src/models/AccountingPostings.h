@@ -46,9 +46,6 @@ struct TAccountingTransaction
     TMoney Total;
 };
 
-/// A money amount rounded to whole cents, half to even.
-[[nodiscard]] TMoney RoundToCents(TMoney amount);
-
 /// Which rows are scheduled instalments. The regular due dates run from row 1 (and row 2 for a
 /// semi-monthly table: two interleaved monthly chains) by the table's instalment frequency, as the
 /// schedule was built; a row on one of those dates is scheduled, whatever its amount, so a changed

@@ -1,5 +1,6 @@
 #include "models/AccountingPostings.h"
 
+#include "engine/CentRounding.h"
 #include "engine/Utilities.h"
 
 #include <array>
@@ -32,7 +33,7 @@ const char* PartLabel(TPostingKind kind)
 // Cents as a number with two decimals: "1500.00", "-0.07".
 std::string CentsText(TMoney amount)
 {
-    const std::int64_t cents = RoundToCents(amount).Count() / 100;
+    const std::int64_t cents = RoundMoneyToEvenCent(amount).Count() / 100;
     const std::uint64_t magnitude =
         cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
     std::string fraction = std::to_string(magnitude % 100);

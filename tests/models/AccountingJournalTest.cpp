@@ -1,3 +1,4 @@
+#include "engine/CentRounding.h"
 #include "models/AccountingPostings.h"
 
 #include "TestSupport.h"
@@ -59,7 +60,7 @@ TEST(AccountingPostings, RoundsToCentsHalfToEven)
                  {-123550, -123600}, {-49, 0},         {-51, -100},      {0, 0},
                  {199, 200}};
     for (const auto& c : cases)
-        EXPECT_EQ(RoundToCents(TMoney(c.Count)).Count(), c.Cents) << c.Count;
+        EXPECT_EQ(RoundMoneyToEvenCent(TMoney(c.Count)).Count(), c.Cents) << c.Count;
 }
 
 // Scheduled rows lie on the chain of due dates the schedule was built on; an inserted row off the
@@ -157,8 +158,8 @@ TEST(AccountingPostings, EverySplitBalancesInCentsAndExtraPaymentsCarryNoEscrow)
         }
         EXPECT_EQ(sum, t.Total) << "row " << t.Row;
         const TInstalment& r = table.Rows()[t.Row];
-        EXPECT_EQ(t.Postings[1].Amount, RoundToCents(r.Interest)) << "row " << t.Row;
-        EXPECT_EQ(t.Postings[0].Amount + t.Postings[1].Amount, RoundToCents(r.Amount));
+        EXPECT_EQ(t.Postings[1].Amount, RoundMoneyToEvenCent(r.Interest)) << "row " << t.Row;
+        EXPECT_EQ(t.Postings[0].Amount + t.Postings[1].Amount, RoundMoneyToEvenCent(r.Amount));
         EXPECT_EQ(t.Scheduled, t.Row != 6) << "row " << t.Row;
         // The premium goes with the first 100 scheduled instalments: rows 1 to 101.
         EXPECT_EQ(t.Postings.size(), t.Row == 6 ? 2u : t.Row <= 101 ? 5u : 4u) << "row " << t.Row;
