@@ -11,10 +11,11 @@ TALLYRATE_RUN_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev
 # Besides, for the tests, benchmarks and checks: the manual page (help2man), the install test's
 # metainfo validation, MIME magic and MIME database lookups (appstream, file, shared-mime-info,
 # xdg-utils, libglib2.0-bin for gio), the export interop test's readers, the accounting
-# programs that check the journals, and poppler's pdfinfo and pdftotext for the PDF tests.
+# programs that check the journals, poppler's pdfinfo and pdftotext for the PDF tests, and GNU
+# parallel, which the batch test runs over shards as the README shows.
 TALLYRATE_PACKAGES=("${TALLYRATE_RUN_PACKAGES[@]}" libgtest-dev libbenchmark-dev libboost-dev
     clang-format help2man appstream file shared-mime-info xdg-utils libglib2.0-bin
-    libxml2-utils gnumeric locales hledger ledger beancount poppler-utils)
+    libxml2-utils gnumeric locales hledger ledger beancount poppler-utils parallel)
 
 # The locales the export interop test reads files under.
 TALLYRATE_LOCALES=(en_US de_DE)
