@@ -66,6 +66,17 @@ if(EXISTS "${BUILD_DIR}/src/tallyrate")
         message(FATAL_ERROR "appstreamcli validate failed:\n${output}")
     endif()
 
+    # tallyrate-cli loads no Qt: "print" runs the installed tallyrate-cli-print in its place.
+    require_files(libexec/tallyrate/tallyrate-cli-print)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen
+        "${PREFIX}/bin/tallyrate-cli" print "${SOURCE_DIR}/tests/data/small491.qel"
+        --pdf "${scratch}/printed.pdf"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    file(SIZE "${scratch}/printed.pdf" printed)
+    if(NOT result EQUAL 0 OR printed LESS 1000)
+        message(FATAL_ERROR "the installed tallyrate-cli did not print (${result}):\n${output}")
+    endif()
+
     find_program(UPDATE_MIME update-mime-database REQUIRED)
     find_program(XDG_MIME xdg-mime REQUIRED)
     execute_process(COMMAND "${UPDATE_MIME}" "${PREFIX}/share/mime" RESULT_VARIABLE result)

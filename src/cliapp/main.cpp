@@ -1,67 +1,48 @@
 #include "cli/Cli.h"
-#include "cli/PdfBackend.h"
 #include "persistence/AtomicFile.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
-
-#ifdef TALLYRATE_PDF
-#include "print/MainReport.h"
-
-#include <QGuiApplication>
-#include <QLocale>
-
-#include <memory>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
-/// The report renderer of the desktop program, on a platform without a display.
-class TReportPdfBackend : public TPdfBackend
+// `print` draws its pages with the desktop program's report renderer, which needs Qt. Loading
+// Qt costs every command tens of milliseconds and over ten megabytes before it starts, so the
+// renderer lives in a program of its own, tallyrate-cli-print, beside this one in a build tree
+// and in libexec/tallyrate once installed; `print` runs it in this process's place, with the
+// same arguments, standard streams and exit code. Without it (a build without the desktop
+// program), `print` runs here and refuses with its own message.
+void RunPrintInItsProgram(char* argv[])
 {
-public:
-    void WritePdf(const TReportRequest& request, const std::string& fileName) override
-    {
-        Start();
-        TrbMainReport(request).ExportPdf(fileName);
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return;
+    const std::filesystem::path folder = self.parent_path();
+    for (const std::filesystem::path& candidate :
+         {folder / "tallyrate-cli-print",
+          folder / ".." / "libexec" / "tallyrate" / "tallyrate-cli-print"}) {
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            ::execv(candidate.c_str(), argv);
+            std::cerr << "tallyrate-cli: cannot run " << candidate.string() << ": "
+                      << std::strerror(errno) << '\n';
+            std::exit(1);
+        }
     }
-    [[nodiscard]] TPaper DefaultPaper() const override
-    {
-        return CountryPaper(QLocale::territoryToCode(QLocale::system().territory()).toStdString());
-    }
-
-private:
-    // Fonts need an application object; the offscreen platform needs no display.
-    void Start()
-    {
-        if (FApp)
-            return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The platform's notes (a missing runtime folder, fonts) are not the command's output.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::cerr << "tallyrate-cli: " << text.toStdString() << '\n';
-        });
-        FApp = std::make_unique<QGuiApplication>(FArgc, FArgv);
-    }
-
-    int FArgc = 1;
-    char FName[14] = "tallyrate-cli";
-    char* FArgv[2] = {FName, nullptr};
-    std::unique_ptr<QGuiApplication> FApp;
-};
+}
 
 } // namespace
-#endif
 
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && std::strcmp(argv[1], "print") == 0)
+        RunPrintInItsProgram(argv);
     IgnoreFileSizeSignal();
     std::ios::sync_with_stdio(false);
-#ifdef TALLYRATE_PDF
-    TReportPdfBackend pdf;
-    SetPdfBackend(&pdf);
-#endif
-    const int code =
-        RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, &std::cin);
-    SetPdfBackend(nullptr);
-    return code;
+    return RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, &std::cin);
 }
