@@ -200,7 +200,9 @@ std::string EncodeCheckRecord(const TFileIdentity& identity, std::uint16_t versi
     Put(out, version);
     Put(out, static_cast<std::uint8_t>(index.HasNotes ? 1 : 0));
     Put(out, static_cast<std::uint8_t>(index.Scrambled ? 1 : 0));
-    Put(out, std::uint32_t{0});
+    Put(out, static_cast<std::uint8_t>(index.NoteFree ? 1 : 0));
+    Put(out, std::uint8_t{0});
+    Put(out, std::uint16_t{0});
     Put(out, static_cast<std::uint64_t>(index.Count));
     Put(out, index.End);
     Put(out, static_cast<std::uint64_t>(index.Offsets.size()));
@@ -231,7 +233,9 @@ bool DecodeCheckRecord(std::string_view bytes, TFileIdentity& identity, std::uin
     version = Get<std::uint16_t>(p);
     const auto hasNotes = static_cast<unsigned char>(p[2]);
     const auto scrambled = static_cast<unsigned char>(p[3]);
-    if (hasNotes > 1 || scrambled > 1 || Get<std::uint32_t>(p + 4) != 0)
+    const auto noteFree = static_cast<unsigned char>(p[4]);
+    if (hasNotes > 1 || scrambled > 1 || noteFree > 1 || p[5] != 0 ||
+        Get<std::uint16_t>(p + 6) != 0)
         return false;
     const auto count = Get<std::uint64_t>(p + 8);
     const auto end = Get<std::uint64_t>(p + 16);
@@ -244,6 +248,7 @@ bool DecodeCheckRecord(std::string_view bytes, TFileIdentity& identity, std::uin
     read.End = end;
     read.HasNotes = hasNotes != 0;
     read.Scrambled = scrambled != 0;
+    read.NoteFree = noteFree != 0;
     read.Offsets.resize(static_cast<std::size_t>(offsets));
     const std::uint64_t block = BlockBytes(read.HasNotes);
     std::size_t at = kFixedSize;

@@ -17,7 +17,7 @@
 //   8 bytes   "TRCHECK1"
 //   7 x 8     the identity: device, inode, size, modification and change times (seconds and
 //             nanoseconds each)
-//   2         the table file's version; 1 HasNotes; 1 Scrambled; 4 zero
+//   2         the table file's version; 1 HasNotes; 1 Scrambled; 1 NoteFree; 3 zero
 //   3 x 8     the row count, where the rows end, the number of offsets
 //   varints   the first offset, then each offset's distance from the one before less a block
 //             of rows without notes (0 for a block without notes: one byte)

@@ -309,6 +309,7 @@ private:
         index.Scrambled = FScrambled;
         index.Offsets.reserve(index.Count / TRowIndex::kIndexStride + 1);
         std::size_t reported = 0;
+        bool noteFree = true;
         for (std::int32_t i = 0; i < rows; ++i) {
             const unsigned char* p = FIn.Take(rowSize);
             if (p == nullptr)
@@ -327,9 +328,13 @@ private:
             if (!hasNotes)
                 continue;
             const auto length = Load<std::uint16_t>(p + kRowRecordSize);
-            if (length != 0 && FIn.Take(length) == nullptr)
+            if (length == 0)
+                continue;
+            noteFree = false;
+            if (FIn.Take(length) == nullptr)
                 EndsEarly("the note of row " + std::to_string(i));
         }
+        index.NoteFree = hasNotes && noteFree;
         index.End = static_cast<std::uint64_t>(FIn.Here() - FBase);
     }
 
@@ -347,7 +352,8 @@ private:
         const std::size_t stride = TRowIndex::kIndexStride;
         const std::uint64_t start = static_cast<std::uint64_t>(FIn.Here() - FBase);
         if (c.Count != count || c.HasNotes != hasNotes || c.Scrambled != FScrambled ||
-            c.Offsets.size() != (count + stride - 1) / stride || c.Offsets.front() != start)
+            (c.NoteFree && !hasNotes) || c.Offsets.size() != (count + stride - 1) / stride ||
+            c.Offsets.front() != start)
             return false;
         for (std::size_t k = 1; k < c.Offsets.size(); ++k)
             if (c.Offsets[k] < c.Offsets[k - 1] ||

@@ -154,7 +154,7 @@ const unsigned char* TTableFileView::RowAt(std::size_t i) const
     const std::size_t block = i / TRowIndex::kIndexStride;
     const unsigned char* p = FMap->Data() + FIndex.Offsets[block];
     const std::size_t rowSize = kRowRecordSize + (FIndex.HasNotes ? 2 : 0);
-    if (!FIndex.HasNotes)
+    if (!FIndex.HasNotes || FIndex.NoteFree)
         return p + (i - block * TRowIndex::kIndexStride) * rowSize;
     // Every length walked here was checked to lie inside the rows, by the walk of the whole
     // check or by the last one a check record stands for; a walk that leaves them reads a file
@@ -188,7 +188,7 @@ std::string TTableFileView::Note(std::size_t i) const
 {
     if (FWhole)
         return FDoc.Table.GetNote(i);
-    if (!FIndex.HasNotes)
+    if (!FIndex.HasNotes || FIndex.NoteFree)
         return {};
     const unsigned char* p = RowAt(i);
     return DecodeStoredText(p + kRowRecordSize + 2, NoteLength(p), FIndex.Scrambled);

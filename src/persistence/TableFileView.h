@@ -25,6 +25,9 @@ struct TRowIndex
     bool HasNotes = false;
     /// Notes of a protected table are scrambled.
     bool Scrambled = false;
+    /// Rows that carry a note length of which none is above 0: all rows are of one length, and
+    /// any row is found without a walk.
+    bool NoteFree = false;
 };
 
 /// Handed each row of a file as it is checked: its index and its 88-byte record.

@@ -186,15 +186,15 @@ TCheckRecordOptions RecordsIn(const TTempFolder& folder)
 }
 
 // A table of several index blocks with notes of different lengths (so that blocks differ in
-// length), protected or not.
-TQelDocument BlockyDocument(const std::string& password)
+// length) or none, protected or not.
+TQelDocument BlockyDocument(const std::string& password, bool notes = true)
 {
     TQelDocument doc;
     TTableSetup s = LoanSetup(100'000, 3, 1, 12, TInstalFreq::Daily, Ymd(2020, 1, 1),
                               Ymd(2020, 1, 2), Ymd(2020, 1, 3));
     s.InstalAmt = MoneyFromUnits(30);
     doc.Table.BuildFromSetup(s);
-    for (std::size_t i = 5; i < doc.Table.Count(); i += 397)
+    for (std::size_t i = 5; notes && i < doc.Table.Count(); i += 397)
         doc.Table.SetNote(i, std::string(1 + i % 300, 'n') + " é " + std::to_string(i));
     (void)doc.Table.SetPassword(password);
     doc.Texts[static_cast<int>(TNoteText::Personal)] = "personal";
@@ -226,9 +226,9 @@ TEST(CheckRecord, AnswersFromARecordEqualTheWholeRead)
     TTempFolder dir;
     const TCheckRecordOptions records = RecordsIn(dir);
     std::mt19937_64 rng(41);
-    for (const std::string password : {"", "secret"}) {
+    for (const std::string password : {"", "secret", "no notes"}) {
         const std::string path = dir / ("blocky" + password + ".qel");
-        WriteTableFile(BlockyDocument(password), path);
+        WriteTableFile(BlockyDocument(password, password != "no notes"), path);
         ASSERT_GT(ReadTableFile(path, AcceptPassword)->Table.Count(), 3 * TRowIndex::kIndexStride);
         ExpectSameAnswers(path, rng, records, false);
         ASSERT_TRUE(std::filesystem::exists(CheckRecordPath(records.Folder, path)));
