@@ -4,6 +4,7 @@
 #include "engine/Utilities.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -60,7 +61,8 @@ inline const TQelTable& DailyTable()
 }
 
 // The folder of this run's files (the daily table file alone is 328 MB): made on first use and
-// removed with everything in it when the program ends.
+// removed with everything in it when the program ends. The records of the table files checked
+// (XDG_CACHE_HOME) go there too, never into the user's cache.
 class TBenchFolder
 {
 public:
@@ -69,6 +71,7 @@ public:
                 ("tallyrate-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(FPath);
+        ::setenv("XDG_CACHE_HOME", (FPath / "cache").c_str(), 1);
     }
     TBenchFolder(const TBenchFolder&) = delete;
     TBenchFolder& operator=(const TBenchFolder&) = delete;

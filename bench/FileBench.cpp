@@ -6,9 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +33,35 @@ const std::string& DailyFile()
     static const std::string path = [] {
         const std::string p = BenchFolder() + "/daily.qel";
         WriteTableFile(DailyDocument(), p, false);
+        return p;
+    }();
+    return path;
+}
+
+// The folder of the check records the command-line runs make (BenchSupport.h points
+// XDG_CACHE_HOME into the run's folder).
+std::string RecordFolder()
+{
+    return BenchFolder() + "/cache/tallyrate";
+}
+
+// The daily file as the usual case finds it: old enough to be remembered (the program trusts a
+// file's times only two seconds after its last change, so the first call waits out what is
+// left of those seconds, once a run), and checked once, so that its record is there.
+const std::string& RecordedDailyFile()
+{
+    static const std::string path = [] {
+        const std::string& p = DailyFile();
+        struct stat st;
+        if (stat(p.c_str(), &st) == 0) {
+            const auto changed = std::chrono::system_clock::time_point(
+                std::chrono::seconds(st.st_ctim.tv_sec) +
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::nanoseconds(st.st_ctim.tv_nsec)));
+            std::this_thread::sleep_until(changed + std::chrono::milliseconds(2100));
+        }
+        std::ostringstream out, err;
+        (void)RunCli({"balance", p, "--date", "2026-06-30"}, out, err);
         return p;
     }();
     return path;
@@ -85,9 +117,12 @@ BENCHMARK(BM_ExportDaily)
     ->Iterations(2)
     ->UseRealTime();
 
+// The usual case: the file's record is there (see RecordedDailyFile).
 void BM_CliShowDailyFirstRows(benchmark::State& state)
 {
-    const std::string& path = DailyFile();
+    const std::string& path = RecordedDailyFile();
+    if (!std::filesystem::exists(RecordFolder()))
+        state.SkipWithError("the daily file got no check record");
     for (auto _ : state) {
         std::ostringstream out, err;
         const int code = RunCli({"show", path, "--format", "json", "--rows", "0-10"}, out, err);
@@ -152,24 +187,42 @@ BENCHMARK(BM_WriteDailyToNull)
     ->Iterations(2)
     ->UseRealTime();
 
-// Commands that need a few rows of the daily file, or one pass over it.
-void RunOnDailyFile(benchmark::State& state, const std::vector<std::string>& tail)
+// Commands that need a few rows of the daily file, or one pass over it. `firstOpen`: every
+// iteration finds no check record (removed, untimed, before it), as after the file changed:
+// the whole check, and the writing of the record it then makes.
+void RunOnDailyFile(benchmark::State& state, const std::vector<std::string>& tail,
+                    bool firstOpen = false)
 {
-    std::vector<std::string> args = {tail.front(), DailyFile()};
+    std::vector<std::string> args = {tail.front(), RecordedDailyFile()};
     args.insert(args.end(), tail.begin() + 1, tail.end());
     for (auto _ : state) {
+        if (firstOpen) {
+            state.PauseTiming();
+            std::filesystem::remove_all(RecordFolder());
+            state.ResumeTiming();
+        }
         std::ostringstream out, err;
         if (RunCli(args, out, err) != 0)
             state.SkipWithError(err.str().c_str());
         benchmark::DoNotOptimize(out.str().size());
     }
+    if (!std::filesystem::exists(RecordFolder()))
+        state.SkipWithError("the daily file got no check record");
 }
 
+// The usual case: the file's record is there (see RecordedDailyFile).
 void BM_CliBalanceDaily(benchmark::State& state)
 {
     RunOnDailyFile(state, {"balance", "--date", "5000-02-28"});
 }
 BENCHMARK(BM_CliBalanceDaily)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The first answer after the file changed: no record, the whole check.
+void BM_CliBalanceDailyFirstOpen(benchmark::State& state)
+{
+    RunOnDailyFile(state, {"balance", "--date", "5000-02-28"}, true);
+}
+BENCHMARK(BM_CliBalanceDailyFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_CliAccumulateYearDaily(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -155,6 +156,34 @@ public:
 
 private:
     std::filesystem::path FPath;
+};
+
+/// Sets (or, with no value, removes) an environment variable for the life of the object, then
+/// puts back what was there.
+class TScopedEnv
+{
+public:
+    TScopedEnv(std::string name, const std::optional<std::string>& value) : FName(std::move(name))
+    {
+        if (const char* old = std::getenv(FName.c_str()))
+            FOld = old;
+        Set(value);
+    }
+    ~TScopedEnv() { Set(FOld); }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+    void Set(const std::optional<std::string>& value) const
+    {
+        if (value)
+            ::setenv(FName.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(FName.c_str());
+    }
+
+private:
+    std::string FName;
+    std::optional<std::string> FOld;
 };
 
 /// The bytes of a file; empty when it cannot be read.

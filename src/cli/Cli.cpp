@@ -27,7 +27,13 @@ constexpr const char* kUsage =
     "  print       write the printed report as a PDF file\n"
     "\n"
     "Run 'tallyrate-cli COMMAND --help' for the options of a command.\n"
-    "Exit codes: 0 success, 1 runtime error, 2 usage error.\n";
+    "Exit codes: 0 success, 1 runtime error, 2 usage error.\n"
+    "\n"
+    "Environment:\n"
+    "  XDG_CACHE_HOME        whole checks of table files are remembered in\n"
+    "                        XDG_CACHE_HOME/tallyrate (default ~/.cache/tallyrate), so that\n"
+    "                        balance and show --rows skip the rows of an unchanged file\n"
+    "  TALLYRATE_NO_CACHE=1  neither read nor write those records: check every file whole\n";
 
 // One line: the lines of a longer message joined by a space.
 std::string OneLine(std::string text)

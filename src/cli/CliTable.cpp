@@ -27,7 +27,7 @@ TTableFileView OpenViewForCli(const std::string& path, const std::string* passwo
         [password](const std::string& stored, const std::string&) {
             return password != nullptr && *password == stored;
         },
-        visit);
+        visit, TCheckRecordOptions::FromEnvironment());
     if (!view)
         throw TRefusal("Incorrect password!");
     return std::move(*view);

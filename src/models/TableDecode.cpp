@@ -7,7 +7,8 @@
 std::optional<TTableDecode> TTableDecode::Open(const std::string& path,
                                                const TPasswordPrompt& prompt)
 {
-    std::optional<TTableFileView> view = TTableFileView::Open(path, prompt);
+    std::optional<TTableFileView> view =
+        TTableFileView::Open(path, prompt, {}, TCheckRecordOptions::FromEnvironment());
     if (!view)
         return std::nullopt;
     return TTableDecode(std::move(*view));

@@ -214,7 +214,10 @@ void TAtomicFile::Commit(bool sync)
     // The new file takes the old one's permissions and, where allowed, its owner; a new target
     // gets what creating it directly would have given (mkstemp makes 0600).
     struct stat st;
-    if (stat(FTarget.c_str(), &st) == 0) {
+    if (FPrivate) {
+        if (fchmod(FFd, 0600) != 0)
+            Fail(std::strerror(errno));
+    } else if (stat(FTarget.c_str(), &st) == 0) {
         if (fchmod(FFd, st.st_mode & 07777) != 0)
             Fail(std::strerror(errno));
         if (fchown(FFd, st.st_uid, st.st_gid) != 0) {

@@ -64,6 +64,10 @@ public:
     /// be written. Callers buffer: every call is a system call.
     void Write(const void* data, std::size_t size);
 
+    /// Gives the committed file mode 0600, whatever the target had: for files of one user's
+    /// own, such as cache records.
+    void MakePrivate() { FPrivate = true; }
+
     /// Makes the written content the target's. `sync` false skips the two syncs to disk (for
     /// measuring the writing alone); saves of documents always sync.
     void Commit(bool sync = true);
@@ -83,4 +87,5 @@ private:
     std::string FTarget;
     std::string FTempPath;
     int FFd = -1;
+    bool FPrivate = false;
 };

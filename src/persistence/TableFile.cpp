@@ -89,6 +89,19 @@ public:
         return static_cast<std::uint64_t>(FEnd - FCur) + FUnread;
     }
 
+    // The next byte to be taken; only meaningful for an input from memory.
+    [[nodiscard]] const unsigned char* Here() const { return FCur; }
+
+    // Passes over n bytes of an input from memory without looking at them; false when fewer
+    // are left.
+    bool Skip(std::uint64_t n)
+    {
+        if (FFd >= 0 || n > static_cast<std::uint64_t>(FEnd - FCur))
+            return false;
+        FCur += n;
+        return true;
+    }
+
     // The next n bytes, or nullptr when the file ends before them.
     [[nodiscard]] const unsigned char* Take(std::size_t n)
     {
@@ -156,14 +169,19 @@ public:
         : FIn(in), FPath(path), FPrompt(prompt)
     {}
 
-    // Rows and notes are checked but not kept: `index` learns where they lie in `base`.
+    // Rows and notes are checked but not kept: `index` learns where they lie in `base`. When
+    // `checked` (the index a former check of the same file found) fits the header, the rows are
+    // passed over instead and `reused` is set.
     void IndexRows(TRowIndex& index, const unsigned char* base,
-                   const std::function<void(std::size_t)>& passed, const TRowVisitor& visit)
+                   const std::function<void(std::size_t)>& passed, const TRowVisitor& visit,
+                   const TRowIndex* checked, bool* reused)
     {
         FIndex = &index;
         FBase = base;
         FPassed = &passed;
         FVisit = &visit;
+        FChecked = checked;
+        FReused = reused;
     }
 
     std::optional<TQelDocument> Read()
@@ -244,7 +262,8 @@ private:
         const std::size_t rowSize = kRowRecordSize + (hasNotes ? 2 : 0);
         CheckCount(rows, rowSize, "row");
         if (FIndex != nullptr) {
-            IndexBody(rows, rowSize, hasNotes);
+            if (!ReuseIndex(rows, rowSize, hasNotes))
+                IndexBody(rows, rowSize, hasNotes);
         } else {
             table.Reserve(static_cast<std::size_t>(rows));
             for (std::int32_t i = 0; i < rows; ++i) {
@@ -290,6 +309,7 @@ private:
         index.Scrambled = FScrambled;
         index.Offsets.reserve(index.Count / TRowIndex::kIndexStride + 1);
         std::size_t reported = 0;
+        bool noteFree = true;
         for (std::int32_t i = 0; i < rows; ++i) {
             const unsigned char* p = FIn.Take(rowSize);
             if (p == nullptr)
@@ -308,9 +328,45 @@ private:
             if (!hasNotes)
                 continue;
             const auto length = Load<std::uint16_t>(p + kRowRecordSize);
-            if (length != 0 && FIn.Take(length) == nullptr)
+            if (length == 0)
+                continue;
+            noteFree = false;
+            if (FIn.Take(length) == nullptr)
                 EndsEarly("the note of row " + std::to_string(i));
         }
+        index.NoteFree = hasNotes && noteFree;
+        index.End = static_cast<std::uint64_t>(FIn.Here() - FBase);
+    }
+
+    // Takes the index of a former check when it describes rows that can lie where this file's
+    // rows lie: the same count, kind of row and protection, starting here, every block at least
+    // a block's length after the one before, the last row ending before the file does. The
+    // rows themselves are not looked at: the index is trusted for a file whose identity has
+    // not changed since that check.
+    bool ReuseIndex(std::int32_t rows, std::size_t rowSize, bool hasNotes)
+    {
+        if (FChecked == nullptr)
+            return false;
+        const TRowIndex& c = *FChecked;
+        const auto count = static_cast<std::size_t>(rows);
+        const std::size_t stride = TRowIndex::kIndexStride;
+        const std::uint64_t start = static_cast<std::uint64_t>(FIn.Here() - FBase);
+        if (c.Count != count || c.HasNotes != hasNotes || c.Scrambled != FScrambled ||
+            (c.NoteFree && !hasNotes) || c.Offsets.size() != (count + stride - 1) / stride ||
+            c.Offsets.front() != start)
+            return false;
+        for (std::size_t k = 1; k < c.Offsets.size(); ++k)
+            if (c.Offsets[k] < c.Offsets[k - 1] ||
+                c.Offsets[k] - c.Offsets[k - 1] < stride * rowSize)
+                return false;
+        const std::uint64_t lastRows = count - (c.Offsets.size() - 1) * stride;
+        if (c.End < c.Offsets.back() || c.End - c.Offsets.back() < lastRows * rowSize ||
+            !FIn.Skip(c.End - start))
+            return false;
+        *FIndex = c;
+        if (FReused != nullptr)
+            *FReused = true;
+        return true;
     }
 
     // What DecodeRow refuses, without building the record.
@@ -439,6 +495,8 @@ private:
     const unsigned char* FBase = nullptr;
     const std::function<void(std::size_t)>* FPassed = nullptr;
     const TRowVisitor* FVisit = nullptr;
+    const TRowIndex* FChecked = nullptr;
+    bool* FReused = nullptr;
 };
 
 // The old format knows only the start balance, the rate and the instalments' dates and amounts;
@@ -794,11 +852,12 @@ std::optional<TQelDocument> ReadTableIndex(const unsigned char* data, std::size_
                                            const std::string& path, const TPasswordPrompt& prompt,
                                            TRowIndex& index,
                                            const std::function<void(std::size_t)>& passed,
-                                           const TRowVisitor& visit)
+                                           const TRowVisitor& visit, const TRowIndex* checked,
+                                           bool* reused)
 {
     TInput in(data, size);
     TReader reader(in, path, prompt);
-    reader.IndexRows(index, data, passed, visit);
+    reader.IndexRows(index, data, passed, visit, checked, reused);
     return reader.Read();
 }
 

@@ -3,9 +3,13 @@
 #include "TestSupport.h"
 #include "cli/CliTable.h"
 #include "engine/CumulativeClass.h"
+#include "persistence/CheckRecord.h"
 #include "persistence/TableFile.h"
 
 #include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -387,6 +391,73 @@ TEST_F(ShowCommandsTest, AnswersFromAFewRowsEqualTheWholeTables)
             ASSERT_EQ(run.Code, 0) << run.Err;
             ASSERT_EQ(run.Out, expected.str()) << list;
         }
+    }
+}
+
+// `balance` and `show --rows` answer from the check record of a file checked before as from a
+// whole read, a protected table's notes included; TALLYRATE_NO_CACHE=1 leaves records unread.
+TEST_F(ShowCommandsTest, AnswersFromACheckRecordEqualTheWholeTables)
+{
+    const TScopedEnv cache("XDG_CACHE_HOME", FDir / "cache");
+    const TScopedEnv off("TALLYRATE_NO_CACHE", std::nullopt);
+    const TDate start = Ymd(2020, 1, 6);
+    TQelDocument doc;
+    doc.Table.BuildFromSetup(LoanSetup(250'000, 4, 300, 40, TInstalFreq::Weekly, start,
+                                       NextDueDate(TInstalFreq::Weekly, 1, start),
+                                       Ymd(2020, 1, 20)));
+    for (std::size_t i = 3; i < doc.Table.Count(); i += 211)
+        doc.Table.SetNote(i, "note " + std::string(i % 50, '*'));
+    (void)doc.Table.SetPassword("pw");
+    const TPasswordPrompt AcceptAnyPassword = [](const std::string&, const std::string&) {
+        return true;
+    };
+    const std::string path = FDir / "recorded.qel";
+    WriteTableFile(doc, path);
+    const TQelDocument whole = ReadTableFile(path, AcceptAnyPassword).value();
+    ASSERT_GT(whole.Table.Count(), 2000u);
+
+    // The file was just written: the program itself would wait two seconds before it trusts
+    // its times. A check "an hour later" makes the record the program then reads.
+    TCheckRecordOptions records = TCheckRecordOptions::FromEnvironment();
+    records.Now = [] { return std::chrono::system_clock::now() + std::chrono::hours(1); };
+    ASSERT_TRUE(TTableFileView::Open(path, AcceptAnyPassword, {}, records));
+    const std::string recordPath = CheckRecordPath(records.Folder, path);
+    // True when the record was read (or made) since the last call, which dates it back.
+    const auto used = [&recordPath] {
+        struct stat st;
+        const bool read = stat(recordPath.c_str(), &st) == 0 && st.st_mtime > 1'000'000'000;
+        const timespec old[2] = {{0, 0}, {0, 0}};
+        (void)utimensat(AT_FDCWD, recordPath.c_str(), old, 0);
+        return read;
+    };
+    ASSERT_TRUE(used());
+
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "from the record" : "TALLYRATE_NO_CACHE=1");
+        off.Set(recorded ? std::nullopt : std::optional<std::string>("1"));
+        for (const TDate date : {start - 1, start + 1, start + 3000, start + 9999, start + 20000}) {
+            const TBalanceAsOf b = whole.Table.BalanceAsOf(date);
+            const TCliRun run =
+                RunCliForTest({"balance", path, "--password", "pw", "--date", IsoDateText(date)});
+            ASSERT_EQ(run.Code, 0) << run.Err;
+            EXPECT_EQ(run.Out, "{\"date\":\"" + IsoDateText(date) +
+                                   "\",\"principal\":" + JsonMoney(b.Principal) + ",\"interest\":" +
+                                   JsonMoney(b.Interest) + ",\"total\":" + JsonMoney(b.Total) +
+                                   ",\"balance\":" + JsonMoney(b.Balance) + "}\n");
+            EXPECT_EQ(used(), recorded);
+        }
+        for (const std::string list : {"0-10", "3,1480-1500,2000"}) {
+            std::ostringstream expected;
+            WriteTableJson(expected, whole, false, ParseRowList("--rows", list), {0, 4});
+            const TCliRun run = RunCliForTest({"show", path, "--password", "pw", "--format", "json",
+                                               "--rows", list, "--sections", "lender,disclaimer"});
+            ASSERT_EQ(run.Code, 0) << run.Err;
+            EXPECT_EQ(run.Out, expected.str()) << list;
+            EXPECT_EQ(used(), recorded);
+        }
+        const TCliRun refused = RunCliForTest({"balance", path, "--date", "2030-01-01"});
+        EXPECT_EQ(refused.Err, "tallyrate-cli: Incorrect password!\n");
+        EXPECT_EQ(used(), recorded);
     }
 }
 

@@ -25,11 +25,14 @@ TEST(TableDecode, SlicesGiveTheWholeRead)
     doc.Table.SetNote(4, "fifth é");
     doc.Table.SetNote(count - 1, "last");
     doc.Texts[static_cast<int>(TNoteText::Borrower)] = "borrower";
+    // A folder of this run's own: another run's file of the same name in the shared temporary
+    // folder could change under the mapping.
+    const TTempFolder dir;
     for (const bool protect : {false, true}) {
         TQelDocument written = doc;
         if (protect)
             (void)written.Table.SetPassword("pw");
-        const std::string path = ::testing::TempDir() + "/decode.qel";
+        const std::string path = dir / "decode.qel";
         WriteWholeFile(path, TableFileBytes(written));
         const TQelDocument whole = *ReadTableFile(path, Accept);
         for (const auto& [first, slice] : {std::pair<std::size_t, std::size_t>{0, 1},
@@ -67,7 +70,8 @@ TEST(TableDecode, RefusesAsTheWholeRead)
     TQelDocument doc;
     doc.Table.BuildFromSetup(DefaultLoanSetup());
     (void)doc.Table.SetPassword("pw");
-    const std::string path = ::testing::TempDir() + "/decode-refused.qel";
+    const TTempFolder dir;
+    const std::string path = dir / "decode-refused.qel";
     std::string bytes = TableFileBytes(doc);
     WriteWholeFile(path, bytes);
     EXPECT_FALSE(
