@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -29,6 +32,22 @@ public:
     int RowCount() const override { return Rows; }
     int Rows;
 };
+
+/// A tree view set up as a list of whole rows: the look the list keeps while it keeps no item
+/// for each row.
+void MakeTreeList(QTreeView& tree)
+{
+    tree.setRootIsDecorated(false);
+    tree.setItemsExpandable(false);
+    tree.setUniformRowHeights(true);
+    tree.setAllColumnsShowFocus(true);
+    tree.setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree.setTextElideMode(Qt::ElideRight);
+    tree.header()->setStretchLastSection(false);
+    tree.header()->setSectionsClickable(false);
+    tree.header()->setMinimumSectionSize(0);
+}
 
 } // namespace
 
@@ -96,6 +115,137 @@ private slots:
         model.Rows = 3650002;
         model.RefreshFrom(3650000);
         QCOMPARE(view.SelectedCount(), 3650001); // the selection survives an append
+    }
+
+    void looksLikeATreeViewList()
+    {
+        // Row height, cells, selection, the current row's focus frame and the header: pixel for
+        // pixel what a tree view listing whole rows shows, with a column moved and one hidden.
+        TGuiFixture fixture;
+        TGridModel model(200);
+        TnvrzListView view;
+        view.SetListModel(&model, {60, 0, 70});
+        view.MoveColumn(2, 0);
+        QTreeView tree;
+        MakeTreeList(tree);
+        tree.setModel(&model);
+        tree.header()->setSectionsMovable(true);
+        tree.header()->resizeSection(0, 60);
+        tree.header()->resizeSection(1, 0);
+        tree.header()->resizeSection(2, 70);
+        tree.header()->moveSection(2, 0);
+        QImage pictures[2];
+        QAbstractItemView* views[2] = {&view, &tree};
+        for (int i = 0; i < 2; ++i) {
+            QAbstractItemView* v = views[i];
+            v->resize(260, 200);
+            v->show();
+            QVERIFY(QTest::qWaitForWindowActive(v));
+            v->setFocus();
+            v->setCurrentIndex(model.index(3, 0));
+            v->selectionModel()->select(QItemSelection(model.index(2, 0), model.index(4, 2)),
+                                        QItemSelectionModel::ClearAndSelect);
+            v->selectionModel()->select(QItemSelection(model.index(7, 0), model.index(7, 2)),
+                                        QItemSelectionModel::Select);
+            QCoreApplication::processEvents();
+            QCOMPARE(
+                v->visualRect(model.index(5, 0)),
+                (i == 0 ? tree.visualRect(model.index(5, 0)) : view.visualRect(model.index(5, 0))));
+            pictures[i] = v->grab().toImage();
+            if (v == &view)
+                Screenshot(&view, QStringLiteral("ListView-look"));
+            v->hide();
+        }
+        QCOMPARE(view.RowHeight(), tree.visualRect(model.index(0, 0)).height());
+        QCOMPARE(pictures[0], pictures[1]);
+
+        // A larger font makes taller rows, as in the tree view.
+        QFont large = view.font();
+        large.setPointSizeF(large.pointSizeF() * 2);
+        view.setFont(large);
+        tree.setFont(large);
+        QCOMPARE(view.RowHeight(), tree.sizeHintForRow(0));
+    }
+
+    void keyboardMovesAndExtendsWholeRows()
+    {
+        TGuiFixture fixture;
+        TGridModel model(1000);
+        TnvrzListView view;
+        view.SetListModel(&model, {40, 40, 40});
+        view.resize(200, 10 * view.RowHeight() + 60);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.setFocus();
+        view.setCurrentIndex(model.index(0, 0));
+        const int page = view.viewport()->height() / view.RowHeight();
+        using Runs = std::vector<std::pair<int, int>>;
+        struct Step
+        {
+            int Key;
+            Qt::KeyboardModifiers Modifiers;
+            int Row;   ///< the current row after the key
+            Runs Rows; ///< the selection after the key
+        };
+        const Step steps[] = {
+            {Qt::Key_Down, Qt::NoModifier, 1, {{1, 1}}},
+            {Qt::Key_Down, Qt::ShiftModifier, 2, {{1, 2}}},
+            {Qt::Key_PageDown, Qt::ShiftModifier, 2 + page, {{1, 2 + page}}},
+            {Qt::Key_Right, Qt::NoModifier, 2 + page, {{1, 2 + page}}}, // scrolls, row stays
+            {Qt::Key_Up, Qt::NoModifier, 1 + page, {{1 + page, 1 + page}}},
+            {Qt::Key_End, Qt::NoModifier, 999, {{999, 999}}},
+            {Qt::Key_PageUp, Qt::ShiftModifier, 999 - page, {{999 - page, 999}}},
+            {Qt::Key_Home, Qt::NoModifier, 0, {{0, 0}}},
+            {Qt::Key_Up, Qt::NoModifier, 0, {{0, 0}}}, // stays at the top
+            {Qt::Key_End, Qt::ShiftModifier, 999, {{0, 999}}},
+            {Qt::Key_A, Qt::ControlModifier, 999, {{0, 999}}},
+        };
+        for (const Step& step : steps) {
+            QTest::keyClick(&view, Qt::Key(step.Key), step.Modifiers);
+            QCOMPARE(view.currentIndex().row(), step.Row);
+            QCOMPARE(view.SelectedIntervals(), step.Rows);
+            // The current row is in view.
+            const QRect row = view.visualRect(view.currentIndex());
+            QVERIFY(row.top() >= 0 && row.bottom() < view.viewport()->height());
+        }
+        // A click picks the row under the pointer; Shift+click extends to it.
+        const int height = view.RowHeight();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(10, 2 * height + height / 2));
+        const int top = view.verticalScrollBar()->value();
+        QCOMPARE(view.currentIndex().row(), top + 2);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          QPoint(100, 5 * height + 1));
+        QCOMPARE(view.SelectedIntervals(), (Runs{{top + 2, top + 5}}));
+        // Tab leaves the list instead of walking its cells.
+        QVERIFY(!view.tabKeyNavigation());
+    }
+
+    void headerDragAndRightClickSignal()
+    {
+        TGuiFixture fixture;
+        TGridModel model(5);
+        TnvrzListView view;
+        view.SetListModel(&model, {40, 50, 60});
+        view.setContextMenuPolicy(Qt::CustomContextMenu);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy dragged(&view, &TnvrzListView::ColumnDragged);
+        QSignalSpy clicked(&view, &TnvrzListView::ColumnRightClicked);
+        QSignalSpy menu(&view, &QWidget::customContextMenuRequested);
+        view.MoveColumn(2, 0); // a move by the program is not a drag
+        QCOMPARE(dragged.count(), 0);
+        QHeaderView* header = view.header();
+        header->moveSection(2, 0); // as a drag of the header does
+        QCOMPARE(dragged.count(), 1);
+        QCOMPARE(view.TagAt(0), 1);
+        const QPoint at(header->sectionViewportPosition(2) + 5, header->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &event);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), view.PositionOf(2));
+        QCOMPARE(menu.count(), 1);
     }
 
     void layoutRoundTripsThroughSettingsAndSkipsDamage()
