@@ -3,6 +3,8 @@
 #include "widgets/nvrzListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -219,6 +221,70 @@ private slots:
         QCOMPARE(view.SelectedIntervals(), (Runs{{top + 2, top + 5}}));
         // Tab leaves the list instead of walking its cells.
         QVERIFY(!view.tabKeyNavigation());
+    }
+
+    void scrollBarFollowsTheRows()
+    {
+        // The scroll bar counts rows: it grows with appended rows, keeps its place when rows
+        // are rewritten, and comes back onto the rows when they shrink under it.
+        TGuiFixture fixture;
+        TGridModel model(1000);
+        TnvrzListView view;
+        view.SetListModel(&model, {40, 40, 40});
+        view.resize(200, 10 * view.RowHeight() + 60);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar* bar = view.verticalScrollBar();
+        const int fit = view.viewport()->height() / view.RowHeight();
+        QCOMPARE(bar->maximum(), 1000 - fit);
+        view.scrollToBottom();
+        QCOMPARE(view.indexAt(QPoint(5, 1)).row(), 1000 - fit);
+        model.Rows = 2000;
+        model.RefreshFrom(500);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), 2000 - fit);
+        QCOMPARE(bar->value(), 1000 - fit);
+        model.Rows = 100;
+        model.RefreshFrom(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), 100 - fit);
+        QCOMPARE(bar->value(), 100 - fit);
+        QCOMPARE(view.indexAt(QPoint(5, 1)).row(), 100 - fit);
+        QCOMPARE(view.indexAt(QPoint(5, fit * view.RowHeight() - 1)).row(), 99);
+        model.Rows = 0;
+        model.RefreshFrom(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->maximum(), 0);
+        QVERIFY(!view.indexAt(QPoint(5, 1)).isValid());
+        view.repaint();
+    }
+
+    void speaksAsATableOfItsRows()
+    {
+        // A screen reader gets the list's name and its cells as a table, each cell where the
+        // list paints it.
+        TGuiFixture fixture;
+        TGridModel model(50);
+        TnvrzListView view;
+        view.setAccessibleName(QStringLiteral("Schedule"));
+        view.SetListModel(&model, {40, 50, 60});
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.verticalScrollBar()->setValue(3);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(list);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Schedule"));
+        QAccessibleTableInterface* table = list->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 50);
+        QCOMPARE(table->columnCount(), 3);
+        QAccessibleInterface* cell = table->cellAt(5, 1);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("5:1"));
+        const QRect painted = view.visualRect(model.index(5, 1));
+        QCOMPARE(cell->rect(),
+                 QRect(view.viewport()->mapToGlobal(painted.topLeft()), painted.size()));
     }
 
     void headerDragAndRightClickSignal()
