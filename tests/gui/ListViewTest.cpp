@@ -51,6 +51,19 @@ void MakeTreeList(QTreeView& tree)
     tree.header()->setMinimumSectionSize(0);
 }
 
+/// A list of `rows` rows, shown in a window about ten rows high.
+struct TShownList
+{
+    explicit TShownList(int rows) : Model(rows)
+    {
+        View.SetListModel(&Model, {40, 40, 40});
+        View.resize(200, 10 * View.RowHeight() + 60);
+        View.show();
+    }
+    TGridModel Model;
+    TnvrzListView View;
+};
+
 } // namespace
 
 class ListViewTest : public QObject
@@ -172,11 +185,9 @@ private slots:
     void keyboardMovesAndExtendsWholeRows()
     {
         TGuiFixture fixture;
-        TGridModel model(1000);
-        TnvrzListView view;
-        view.SetListModel(&model, {40, 40, 40});
-        view.resize(200, 10 * view.RowHeight() + 60);
-        view.show();
+        TShownList shown(1000);
+        TGridModel& model = shown.Model;
+        TnvrzListView& view = shown.View;
         QVERIFY(QTest::qWaitForWindowActive(&view));
         view.setFocus();
         view.setCurrentIndex(model.index(0, 0));
@@ -228,11 +239,9 @@ private slots:
         // The scroll bar counts rows: it grows with appended rows, keeps its place when rows
         // are rewritten, and comes back onto the rows when they shrink under it.
         TGuiFixture fixture;
-        TGridModel model(1000);
-        TnvrzListView view;
-        view.SetListModel(&model, {40, 40, 40});
-        view.resize(200, 10 * view.RowHeight() + 60);
-        view.show();
+        TShownList shown(1000);
+        TGridModel& model = shown.Model;
+        TnvrzListView& view = shown.View;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QScrollBar* bar = view.verticalScrollBar();
         const int fit = view.viewport()->height() / view.RowHeight();
