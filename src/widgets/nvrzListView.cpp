@@ -2,6 +2,7 @@
 #include "widgets/AppSettings.h"
 
 #include <QHeaderView>
+#include <QHoverEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -424,10 +425,34 @@ void TnvrzListView::currentChanged(const QModelIndex& current, const QModelIndex
 {
     QTableView::currentChanged(current, previous);
     // The focus frame spans the row: repaint both rows whole, not just the two cells.
-    const int width = viewport()->width();
     for (const QModelIndex& index : {previous, current})
-        if (index.isValid())
-            viewport()->update(QRect(0, rowViewportPosition(index.row()), width, FRowHeight));
+        UpdateRow(index.isValid() ? index.row() : -1);
+}
+
+void TnvrzListView::UpdateRow(int row)
+{
+    if (row >= 0)
+        viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), FRowHeight));
+}
+
+bool TnvrzListView::viewportEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::HoverEnter || type == QEvent::HoverMove || type == QEvent::HoverLeave) {
+        // The whole row under the mouse is hovered, not its cell.
+        int row = -1;
+        if (type != QEvent::HoverLeave) {
+            const QModelIndex index =
+                indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+            row = index.isValid() ? index.row() : -1;
+        }
+        if (row != FHoverRow) {
+            UpdateRow(FHoverRow);
+            FHoverRow = row;
+            UpdateRow(row);
+        }
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void TnvrzListView::paintEvent(QPaintEvent* event)
@@ -476,6 +501,8 @@ void TnvrzListView::paintEvent(QPaintEvent* event)
                 option.features |= QStyleOptionViewItem::Alternate;
             if (selection && selection->isSelected(index))
                 option.state |= QStyle::State_Selected;
+            if (row == FHoverRow)
+                option.state |= QStyle::State_MouseOver;
             if (!(model()->flags(index) & Qt::ItemIsEnabled)) {
                 option.state &= ~QStyle::State_Enabled;
                 option.palette.setCurrentColorGroup(QPalette::Disabled);

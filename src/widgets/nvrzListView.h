@@ -162,6 +162,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
     [[nodiscard]] int verticalOffset() const override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
@@ -170,6 +171,8 @@ protected:
 private:
     /// Fits the columns once the event loop is idle: many changes in a row fit once.
     void ScheduleFit();
+    /// Repaints a row across the viewport; nothing for -1.
+    void UpdateRow(int row);
     /// Gives the rows the height the font and style call for.
     void UpdateRowHeight();
     [[nodiscard]] int RowTotal() const;
@@ -184,4 +187,6 @@ private:
     bool FFitPending = false;
     bool FInGeometries = false;
     int FRowHeight = 1;
+    /// The row under the mouse, which styles that show hovering mark whole; -1 for none.
+    int FHoverRow = -1;
 };

@@ -7,6 +7,7 @@
 #include <QAccessibleTableInterface>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -50,6 +51,20 @@ void MakeTreeList(QTreeView& tree)
     tree.header()->setSectionsClickable(false);
     tree.header()->setMinimumSectionSize(0);
 }
+
+/// Records the cells a style is asked to paint as hovered.
+class THoverRecorder final : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_PanelItemViewRow && (option->state & State_MouseOver))
+            Hovered.push_back(option->rect);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    mutable std::vector<QRect> Hovered;
+};
 
 /// A list of `rows` rows, shown in a window about ten rows high.
 struct TShownList
@@ -266,6 +281,32 @@ private slots:
         QCOMPARE(bar->maximum(), 0);
         QVERIFY(!view.indexAt(QPoint(5, 1)).isValid());
         view.repaint();
+    }
+
+    void hoveringMarksTheWholeRow()
+    {
+        // For styles that show hovering: every cell of the row under the mouse, as a tree view
+        // listing whole rows marks it, and nothing once the mouse has left.
+        TGuiFixture fixture;
+        TShownList shown(50);
+        TnvrzListView& view = shown.View;
+        THoverRecorder style;
+        view.setStyle(&style);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect row = view.visualRect(shown.Model.index(4, 1));
+        const auto hover = [&](QEvent::Type type, QPoint at) {
+            QHoverEvent event(type, at, view.viewport()->mapToGlobal(at), QPointF(-1, -1));
+            QApplication::sendEvent(view.viewport(), &event);
+            style.Hovered.clear();
+            view.viewport()->repaint();
+        };
+        hover(QEvent::HoverMove, row.center());
+        QCOMPARE(int(style.Hovered.size()), 3);
+        for (const QRect& cell : style.Hovered)
+            QCOMPARE(cell.top(), row.top());
+        hover(QEvent::HoverLeave, QPoint(-1, -1));
+        QVERIFY(style.Hovered.empty());
+        view.setStyle(nullptr);
     }
 
     void speaksAsATableOfItsRows()
