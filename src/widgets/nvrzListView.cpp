@@ -378,12 +378,14 @@ void TnvrzListView::updateGeometries()
         return;
     FInGeometries = true;
     QScrollBar* rowsBar = verticalScrollBar();
-    const int value = rowsBar->value();
     // The table view lays out the header and the columns' scroll bar, and sets the rows' scroll
-    // bar from its row header, which has no sections: the rows' bar is set here instead, its
-    // position kept silently meanwhile.
+    // bar from its row header, which has no sections: the rows' bar is set here instead. Its
+    // position is kept silently meanwhile; only a position the rows no longer reach changes, as
+    // any scroll does.
     for (int pass = 0; pass < 2; ++pass) {
         const QSize before = viewport()->size();
+        const int value = rowsBar->value();
+        int last = 0;
         {
             const QSignalBlocker quiet(rowsBar);
             QTableView::updateGeometries();
@@ -394,7 +396,8 @@ void TnvrzListView::updateGeometries()
             if (most.width() >= length && most.height() / FRowHeight >= rows)
                 size = most;
             const int fit = std::max(1, size.height() / FRowHeight);
-            rowsBar->setRange(0, std::max(0, rows - fit));
+            last = std::max(0, rows - fit);
+            rowsBar->setRange(0, std::max(last, value));
             rowsBar->setPageStep(fit);
             rowsBar->setSingleStep(1);
             rowsBar->setValue(value);
@@ -402,15 +405,11 @@ void TnvrzListView::updateGeometries()
             columnsBar->setPageStep(size.width());
             columnsBar->setRange(0, std::max(0, length - size.width()));
         }
+        rowsBar->setMaximum(last);
         if (viewport()->size() == before)
             break;
     }
     FInGeometries = false;
-    if (rowsBar->value() != value) {
-        // The rows shrank under the old position: show where the bar now stands.
-        viewport()->update();
-        emit rowsBar->valueChanged(rowsBar->value());
-    }
 }
 
 void TnvrzListView::scrollContentsBy(int dx, int dy)
