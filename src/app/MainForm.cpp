@@ -504,8 +504,9 @@ void TfmMain::ShowTableWindow(TfmTable* window)
 {
     QMdiSubWindow* sub = FMdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    // A sub-window draws the toolkit's own logo unless it is given an icon.
-    sub->setWindowIcon(ApplicationIcon());
+    // A sub-window draws the toolkit's own logo unless it is given an icon: the program's, set
+    // once, whose pictures every window shares.
+    sub->setWindowIcon(QApplication::windowIcon());
     window->AttachToSubWindow(sub);
     // The sub-window's own Close takes Ctrl+W too, which makes the key ambiguous and dead; the
     // table's Close command owns it, and the sub-window keeps Ctrl+F4.

@@ -11,8 +11,9 @@ namespace {
 
 // A slice ends after about this long, so that input and painting wait no longer than a frame.
 constexpr qint64 kSliceMilliseconds = 12;
-// Rows between two looks at the clock.
-constexpr std::size_t kRowsPerStep = 8192;
+// Rows between two looks at the clock. The file's pages of the rows read are let go after each
+// step, so a step's pages (about 180 KiB here) are what the read holds above the table itself.
+constexpr std::size_t kRowsPerStep = 2048;
 constexpr int kProgressSteps = 1000;
 // The least time between two reports of new rows to the window.
 constexpr qint64 kTellMilliseconds = 250;

@@ -44,6 +44,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -128,7 +129,10 @@ TfmTable::TfmTable(TPrompter& prompter, TTableHost* host, QWidget* parent)
     BuildNotesPage();
     tsCharts = new TChartPage(lvInstalments, PageControl);
     PageControl->addTab(tsCharts, QStringLiteral("&Charts"));
-    PageControl->setStyleSheet(QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
+    // On the tab bar alone: a style sheet on the page control would restyle every widget of
+    // every page through the style sheet machinery, with its caches for each widget.
+    PageControl->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab:selected { font-weight: bold; }"));
 
     RzStatusBar1 = new QStatusBar(this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));

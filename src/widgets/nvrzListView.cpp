@@ -2,6 +2,9 @@
 #include "widgets/AppSettings.h"
 
 #include <QHeaderView>
+#include <QHoverEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -127,23 +130,29 @@ void TListItemModel::ResetRows()
     endResetModel();
 }
 
-TnvrzListView::TnvrzListView(QWidget* parent) : QTreeView(parent)
+TnvrzListView::TnvrzListView(QWidget* parent) : QTableView(parent)
 {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideRight);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    UpdateRowHeight();
     QHeaderView* head = header();
+    head->setHighlightSections(false);
     head->setSectionsMovable(true);
     head->setSectionsClickable(false);
     head->setStretchLastSection(false);
     head->setMinimumSectionSize(0);
     head->setSectionResizeMode(QHeaderView::Interactive);
+    head->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     head->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(head, &QHeaderView::sectionMoved, this, [this] {
         if (!FApplying)
@@ -162,10 +171,381 @@ TnvrzListView::TnvrzListView(QWidget* parent) : QTreeView(parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TnvrzListView::ScheduleFit);
 }
 
+void TnvrzListView::UpdateRowHeight()
+{
+    // What the item delegate asks for a line of text, as a tree view with rows of one height
+    // takes it from its first row.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    const int height =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    const int old = FRowHeight;
+    FRowHeight = std::max(height, 1);
+    if (FRowHeight != old) {
+        updateGeometries();
+        viewport()->update();
+    }
+}
+
+int TnvrzListView::RowTotal() const
+{
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+int TnvrzListView::rowAt(int y) const
+{
+    const qint64 position = qint64(y) + verticalOffset();
+    if (position < 0)
+        return -1;
+    const qint64 row = position / FRowHeight;
+    return row < RowTotal() ? int(row) : -1;
+}
+
+int TnvrzListView::rowViewportPosition(int row) const
+{
+    return row * FRowHeight - verticalOffset();
+}
+
+int TnvrzListView::rowHeight(int row) const
+{
+    return row >= 0 && row < RowTotal() ? FRowHeight : 0;
+}
+
+int TnvrzListView::verticalOffset() const
+{
+    return verticalScrollBar()->value() * FRowHeight;
+}
+
+QModelIndex TnvrzListView::indexAt(const QPoint& point) const
+{
+    const int row = rowAt(point.y());
+    const int column = columnAt(point.x());
+    if (row < 0 || column < 0)
+        return {};
+    return model()->index(row, column, rootIndex());
+}
+
+QRect TnvrzListView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
+        return {};
+    return {columnViewportPosition(index.column()), rowViewportPosition(index.row()),
+            columnWidth(index.column()), FRowHeight};
+}
+
+QRegion TnvrzListView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    // Whole rows: a band across the viewport for each range, clipped to the viewport.
+    QRegion region;
+    const QRect area = viewport()->rect();
+    for (const QItemSelectionRange& range : selection) {
+        if (!range.isValid() || range.parent() != rootIndex())
+            continue;
+        const qint64 top = qint64(range.top()) * FRowHeight - verticalOffset();
+        const qint64 bottom = qint64(range.bottom() + 1) * FRowHeight - verticalOffset();
+        if (bottom <= 0 || top >= area.height())
+            continue;
+        const int first = int(std::max<qint64>(top, 0));
+        const int last = int(std::min<qint64>(bottom, area.height()));
+        region += QRect(0, first, area.width(), last - first);
+    }
+    return region;
+}
+
+void TnvrzListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!selectionModel() || !model())
+        return;
+    const int rows = RowTotal();
+    const int columns = model()->columnCount(rootIndex());
+    if (rows == 0 || columns == 0)
+        return;
+    // The rows the area touches, whatever its columns; an end beyond the rows is the first or
+    // the last row, as in a tree view, and an area with no row in it selects nothing.
+    const QRect area = rect.normalized();
+    int top = rowAt(area.top());
+    int bottom = rowAt(area.bottom());
+    if (top < 0 && bottom < 0) {
+        if (command & QItemSelectionModel::Clear)
+            selectionModel()->clearSelection();
+        return;
+    }
+    if (top < 0)
+        top = 0;
+    if (bottom < 0)
+        bottom = rows - 1;
+    selectionModel()->select(QItemSelection(model()->index(top, 0, rootIndex()),
+                                            model()->index(bottom, columns - 1, rootIndex())),
+                             command);
+}
+
+int TnvrzListView::RowsPerPage() const
+{
+    return std::max(1, viewport()->height() / FRowHeight);
+}
+
+QModelIndex TnvrzListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    Q_UNUSED(modifiers);
+    const int rows = RowTotal();
+    if (rows == 0 || !model())
+        return {};
+    // Left and Right scroll the columns sideways; the current row stays, there being no current
+    // cell in a list of whole rows.
+    if (action == MoveLeft || action == MoveRight) {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (action == MoveLeft ? -bar->singleStep() : bar->singleStep()));
+        return currentIndex();
+    }
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : std::max(TagAt(0), 0);
+    if (!current.isValid())
+        return model()->index(0, column, rootIndex());
+    int row = current.row();
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= RowsPerPage();
+        break;
+    case MovePageDown:
+        row += RowsPerPage();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    default:
+        return current;
+    }
+    return model()->index(std::clamp(row, 0, rows - 1), column, rootIndex());
+}
+
+void TnvrzListView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != model() || index.parent() != rootIndex())
+        return;
+    executeDelayedItemsLayout();
+    // Rows: the scroll bar counts rows.
+    QScrollBar* rowsBar = verticalScrollBar();
+    const int row = index.row();
+    const int fit = RowsPerPage();
+    const int top = rowsBar->value();
+    switch (hint) {
+    case PositionAtTop:
+        rowsBar->setValue(row);
+        break;
+    case PositionAtBottom:
+        rowsBar->setValue(row - fit + 1);
+        break;
+    case PositionAtCenter:
+        rowsBar->setValue(row - (fit - 1) / 2);
+        break;
+    case EnsureVisible:
+        if (row < top)
+            rowsBar->setValue(row);
+        else if (row >= top + fit)
+            rowsBar->setValue(row - fit + 1);
+        break;
+    }
+    // Columns: the column whole in view, as far as it fits.
+    QScrollBar* columnsBar = horizontalScrollBar();
+    const int width = viewport()->width();
+    const int position = header()->sectionPosition(index.column());
+    const int size = header()->sectionSize(index.column());
+    const int offset = header()->offset();
+    if (hint == PositionAtCenter)
+        columnsBar->setValue(position - (width - size) / 2);
+    else if (position - offset < 0 || size > width)
+        columnsBar->setValue(position);
+    else if (position - offset + size > width)
+        columnsBar->setValue(position - width + size);
+}
+
+void TnvrzListView::updateGeometries()
+{
+    if (FInGeometries)
+        return;
+    FInGeometries = true;
+    QScrollBar* rowsBar = verticalScrollBar();
+    // The table view lays out the header and the columns' scroll bar, and sets the rows' scroll
+    // bar from its row header, which has no sections: the rows' bar is set here instead. Its
+    // position is kept silently meanwhile; only a position the rows no longer reach changes, as
+    // any scroll does.
+    for (int pass = 0; pass < 2; ++pass) {
+        const QSize before = viewport()->size();
+        const int value = rowsBar->value();
+        int last = 0;
+        {
+            const QSignalBlocker quiet(rowsBar);
+            QTableView::updateGeometries();
+            const int rows = RowTotal();
+            QSize size = before;
+            const QSize most = maximumViewportSize();
+            const int length = header()->length();
+            if (most.width() >= length && most.height() / FRowHeight >= rows)
+                size = most;
+            const int fit = std::max(1, size.height() / FRowHeight);
+            last = std::max(0, rows - fit);
+            rowsBar->setRange(0, std::max(last, value));
+            rowsBar->setPageStep(fit);
+            rowsBar->setSingleStep(1);
+            rowsBar->setValue(value);
+            QScrollBar* columnsBar = horizontalScrollBar();
+            columnsBar->setPageStep(size.width());
+            columnsBar->setRange(0, std::max(0, length - size.width()));
+        }
+        rowsBar->setMaximum(last);
+        if (viewport()->size() == before)
+            break;
+    }
+    FInGeometries = false;
+}
+
+void TnvrzListView::scrollContentsBy(int dx, int dy)
+{
+    // The table view moves the columns; rows are repainted at their new place.
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        viewport()->update();
+}
+
+void TnvrzListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The focus frame spans the row: repaint both rows whole, not just the two cells.
+    for (const QModelIndex& index : {previous, current})
+        UpdateRow(index.isValid() ? index.row() : -1);
+}
+
+void TnvrzListView::UpdateRow(int row)
+{
+    if (row >= 0)
+        viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), FRowHeight));
+}
+
+bool TnvrzListView::viewportEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::HoverEnter || type == QEvent::HoverMove || type == QEvent::HoverLeave) {
+        // The whole row under the mouse is hovered, not its cell.
+        int row = -1;
+        if (type != QEvent::HoverLeave) {
+            const QModelIndex index =
+                indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+            row = index.isValid() ? index.row() : -1;
+        }
+        if (row != FHoverRow) {
+            UpdateRow(FHoverRow);
+            FHoverRow = row;
+            UpdateRow(row);
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void TnvrzListView::paintEvent(QPaintEvent* event)
+{
+    if (!model())
+        return;
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const int rows = RowTotal();
+    const int offset = verticalOffset();
+    const int firstRow = std::max(0, (area.top() + offset) / FRowHeight);
+    const int lastRow = std::min(rows - 1, (area.bottom() + offset) / FRowHeight);
+    QHeaderView* head = header();
+    const int count = head->count();
+    int left = head->visualIndexAt(area.left());
+    int right = head->visualIndexAt(area.right());
+    if (isRightToLeft())
+        std::swap(left, right);
+    left = left < 0 ? 0 : left;
+    right = right < 0 ? count - 1 : right;
+    // The first and last shown columns, for styles that draw a row's ends apart.
+    int firstShown = -1;
+    int lastShown = -1;
+    for (int p = 0; p < count; ++p) {
+        const int logical = head->logicalIndex(p);
+        if (!head->isSectionHidden(logical) && head->sectionSize(logical) > 0) {
+            firstShown = firstShown < 0 ? p : firstShown;
+            lastShown = p;
+        }
+    }
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const QItemSelectionModel* selection = selectionModel();
+    const QModelIndex root = rootIndex();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int y = rowViewportPosition(row);
+        for (int p = left; p <= right; ++p) {
+            const int logical = head->logicalIndex(p);
+            const int width = head->sectionSize(logical);
+            if (width <= 0 || head->isSectionHidden(logical))
+                continue;
+            const QModelIndex index = model()->index(row, logical, root);
+            QStyleOptionViewItem option(base);
+            option.rect = QRect(head->sectionViewportPosition(logical), y, width, FRowHeight);
+            if (alternatingRowColors() && (row & 1) != 0)
+                option.features |= QStyleOptionViewItem::Alternate;
+            if (selection && selection->isSelected(index))
+                option.state |= QStyle::State_Selected;
+            if (row == FHoverRow)
+                option.state |= QStyle::State_MouseOver;
+            if (!(model()->flags(index) & Qt::ItemIsEnabled)) {
+                option.state &= ~QStyle::State_Enabled;
+                option.palette.setCurrentColorGroup(QPalette::Disabled);
+            }
+            option.viewItemPosition = firstShown == lastShown ? QStyleOptionViewItem::OnlyOne
+                                      : p == firstShown       ? QStyleOptionViewItem::Beginning
+                                      : p == lastShown        ? QStyleOptionViewItem::End
+                                                              : QStyleOptionViewItem::Middle;
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+            itemDelegateForIndex(index)->paint(&painter, option, index);
+        }
+    }
+    // One focus frame across the current row's columns, as a tree view showing focus on all
+    // columns draws it.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !(hasFocus() || viewport()->hasFocus()) || current.row() < firstRow ||
+        current.row() > lastRow)
+        return;
+    QStyleOptionFocusRect frame;
+    frame.QStyleOption::operator=(base);
+    frame.state |= QStyle::State_KeyboardFocusChange;
+    const QPalette::ColorGroup group =
+        (base.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    frame.backgroundColor = base.palette.color(
+        group, selection && selection->isRowSelected(current.row(), root) ? QPalette::Highlight
+                                                                          : QPalette::Window);
+    const QRect rowRect(-head->offset(), rowViewportPosition(current.row()), head->length(),
+                        FRowHeight);
+    frame.rect = style()->visualRect(layoutDirection(), viewport()->rect(), rowRect);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
 void TnvrzListView::SetListModel(TListItemModel* model, const std::vector<int>& widths)
 {
     FModel = model;
     setModel(model);
+    // The row header would keep a section for every row: it gets no rows, the list places them.
+    verticalHeader()->setModel(nullptr);
+    connect(model, &QAbstractItemModel::modelReset, this,
+            &TnvrzListView::scheduleDelayedItemsLayout);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            &TnvrzListView::scheduleDelayedItemsLayout);
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            &TnvrzListView::scheduleDelayedItemsLayout);
     for (int tag = 0; tag < int(widths.size()) && tag < model->columnCount(); ++tag)
         header()->resizeSection(tag, widths[std::size_t(tag)]);
     connect(model, &QAbstractItemModel::modelReset, this, &TnvrzListView::ScheduleFit);
@@ -187,16 +567,50 @@ void TnvrzListView::ScheduleFit()
 
 void TnvrzListView::resizeEvent(QResizeEvent* event)
 {
-    QTreeView::resizeEvent(event);
+    QTableView::resizeEvent(event);
     if (event->size().height() > event->oldSize().height())
         ScheduleFit();
 }
 
 void TnvrzListView::changeEvent(QEvent* event)
 {
-    QTreeView::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        UpdateRowHeight();
         ScheduleFit();
+    }
+}
+
+std::vector<int> TnvrzListView::MeasuredRows() const
+{
+    std::vector<int> rows;
+    const int count = RowTotal();
+    if (count == 0)
+        return rows;
+    rows = {0, count - 1};
+    const int top = rowAt(0);
+    const int bottom = rowAt(viewport()->height() - 1);
+    const int first = std::max(top, 0);
+    const int last = bottom >= 0 ? bottom : count - 1;
+    // A viewport holds a few dozen rows; the bound keeps a huge viewport cheap.
+    for (int row = first; row <= last && row < first + 500; ++row)
+        rows.push_back(row);
+    return rows;
+}
+
+int TnvrzListView::sizeHintForColumn(int column) const
+{
+    // The rows a user sees and the widest ones, not the first thousand of a long schedule.
+    if (!model())
+        return -1;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int needed = 0;
+    for (const int row : MeasuredRows()) {
+        const QModelIndex index = model()->index(row, column, rootIndex());
+        needed = std::max(needed, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return needed;
 }
 
 void TnvrzListView::FitColumnsToText()
@@ -204,37 +618,11 @@ void TnvrzListView::FitColumnsToText()
     if (!FModel)
         return;
     QHeaderView* head = header();
-    const int columns = FModel->columnCount();
-    std::vector<int> rows;
-    const int count = FModel->rowCount();
-    if (count > 0) {
-        rows = {0, count - 1};
-        // The rows in view, found through any shown column.
-        int x = -1;
-        for (int tag = 0; tag < columns && x < 0; ++tag)
-            if (head->sectionSize(tag) > 0 && !head->isSectionHidden(tag))
-                x = columnViewportPosition(tag);
-        if (x >= 0) {
-            const QModelIndex top = indexAt(QPoint(x, 0));
-            const QModelIndex bottom = indexAt(QPoint(x, viewport()->height() - 1));
-            const int first = top.isValid() ? top.row() : 0;
-            const int last = bottom.isValid() ? bottom.row() : count - 1;
-            // A viewport holds a few dozen rows; the bound keeps a huge viewport cheap.
-            for (int row = first; row <= last && row < first + 500; ++row)
-                rows.push_back(row);
-        }
-    }
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    for (int tag = 0; tag < columns; ++tag) {
+    for (int tag = 0; tag < FModel->columnCount(); ++tag) {
         const int width = head->sectionSize(tag);
         if (width <= 0 || head->isSectionHidden(tag))
             continue;
-        int needed = head->sectionSizeHint(tag);
-        for (const int row : rows) {
-            const QModelIndex index = FModel->index(row, tag);
-            needed = std::max(needed, itemDelegateForIndex(index)->sizeHint(option, index).width());
-        }
+        const int needed = std::max(head->sectionSizeHint(tag), sizeHintForColumn(tag));
         if (needed > width)
             head->resizeSection(tag, needed);
     }

@@ -4,8 +4,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHeaderView>
 #include <QSize>
-#include <QTreeView>
+#include <QTableView>
 
 #include <functional>
 #include <vector>
@@ -60,12 +61,35 @@ private:
 /// reordered by dragging their headers, retitled, resized and realigned; a column layout kept as
 /// the user's default in the settings, in table files and copied between lists; and the
 /// selection as tab-separated text for the clipboard.
-class TnvrzListView : public QTreeView
+///
+/// Rows cost the view no memory: all rows have one height, taken from the font as a tree view
+/// takes it, so a row's place is its number times that height. A tree view keeps a layout item
+/// of about 40 bytes for every row and a table view's row header 8 bytes, which on a daily
+/// schedule of millions of rows is 30 to 140 MiB; here the table view's row header has no
+/// sections, and the row geometry, painting, selection by area and keyboard moves that the
+/// table view would take from it are the list's own. The column header is the table view's.
+/// The current row shows one focus frame across the row, as a list of whole rows should.
+class TnvrzListView : public QTableView
 {
     Q_OBJECT
 
 public:
     explicit TnvrzListView(QWidget* parent = nullptr);
+
+    /// The column header.
+    [[nodiscard]] QHeaderView* header() const { return horizontalHeader(); }
+    /// The height of every row: a line of a cell's text and the style's margins.
+    [[nodiscard]] int RowHeight() const { return FRowHeight; }
+    /// The row at viewport height `y`, in view or not; -1 beyond the rows. These three replace
+    /// the table view's own, which read its row header, which has no sections here.
+    [[nodiscard]] int rowAt(int y) const;
+    [[nodiscard]] int rowViewportPosition(int row) const;
+    [[nodiscard]] int rowHeight(int row) const;
+
+    [[nodiscard]] QModelIndex indexAt(const QPoint& point) const override;
+    [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    [[nodiscard]] int sizeHintForColumn(int column) const override;
 
     /// Attaches the model and applies its design-time columns with these widths.
     void SetListModel(TListItemModel* model, const std::vector<int>& widths);
@@ -134,12 +158,35 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
+    [[nodiscard]] int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    [[nodiscard]] QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
 private:
     /// Fits the columns once the event loop is idle: many changes in a row fit once.
     void ScheduleFit();
+    /// Repaints a row across the viewport; nothing for -1.
+    void UpdateRow(int row);
+    /// Gives the rows the height the font and style call for.
+    void UpdateRowHeight();
+    [[nodiscard]] int RowTotal() const;
+    /// The rows whose text the column widths are fitted to: those in view (at most 500), then
+    /// the first and the last.
+    [[nodiscard]] std::vector<int> MeasuredRows() const;
+    /// The rows wholly in view: what a page up or down moves by.
+    [[nodiscard]] int RowsPerPage() const;
 
     TListItemModel* FModel = nullptr;
     bool FApplying = false;
     bool FFitPending = false;
+    bool FInGeometries = false;
+    int FRowHeight = 1;
+    /// The row under the mouse, which styles that show hovering mark whole; -1 for none.
+    int FHoverRow = -1;
 };
