@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QStatusBar>
 
+#include <exception>
+
 namespace {
 
 // A slice ends after about this long, so that input and painting wait no longer than a frame.
@@ -71,11 +73,22 @@ void TRowDecoder::ShowProgress()
 
 void TRowDecoder::Slice()
 {
+    if (FFailed)
+        return;
     QElapsedTimer clock;
     clock.start();
     bool done = FDecode.Done();
-    while (!done && (FToEnd || clock.elapsed() < kSliceMilliseconds))
-        done = FDecode.Continue(FTable, kRowsPerStep);
+    try {
+        while (!done && (FToEnd || clock.elapsed() < kSliceMilliseconds))
+            done = FDecode.Continue(FTable, kRowsPerStep);
+    } catch (const std::exception& error) {
+        // Nothing may leave a slice run by the event loop; the window decides what follows.
+        FFailed = true;
+        FTimer.stop();
+        delete FBar;
+        emit Failed(QString::fromUtf8(error.what()));
+        return;
+    }
     ShowProgress();
     // The list lays out all its rows again for every insertion: it hears of new rows a few
     // times a second, not after every slice.

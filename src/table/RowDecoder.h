@@ -16,7 +16,8 @@
 /// few milliseconds run by the event loop, with a progress bar in a status bar. Everything runs
 /// on the GUI thread, so the table is never read while it grows; the window refuses the
 /// commands that need the whole table until Finished. Destroying it (the window closing) stops
-/// the reading and takes the progress bar away.
+/// the reading and takes the progress bar away. A reading that fails stops for good (Failed):
+/// the window, holding part of a table, must go.
 class TRowDecoder : public QObject
 {
     Q_OBJECT
@@ -45,6 +46,9 @@ signals:
     void RowsAdded(std::size_t first);
     /// Every row is in the table.
     void Finished();
+    /// The rows could not all be read (the file was changed in place since it was checked):
+    /// the reading stopped with this message and the table holds only part of the file.
+    void Failed(const QString& message);
 
 private:
     void Slice();
@@ -57,6 +61,7 @@ private:
     QString FFileName;
     QTimer FTimer;
     bool FToEnd = false;
+    bool FFailed = false;
     // The rows the window has been told of, and when it was last told.
     std::size_t FToldRows = 0;
     QElapsedTimer FTold;

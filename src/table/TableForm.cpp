@@ -1178,7 +1178,8 @@ bool TfmTable::FormCloseQuery()
     const bool ok = Guarded(FPrompter, [this, &mayClose] {
         StoreNotePane();
         ReadToEndBeforeSaving();
-        mayClose = FDoc->CloseQuery();
+        // A reading that failed there discards the window: nothing to ask.
+        mayClose = FDiscarding || FDoc->CloseQuery();
     });
     return ok && mayClose;
 }

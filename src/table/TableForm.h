@@ -333,6 +333,7 @@ private:
     QPointer<TRowDecoder> FDecoder;
     void RowsRead(std::size_t first);
     void ReadFinished();
+    void ReadFailed(const QString& message);
     void EnableWholeTableCommands(bool enabled);
     /// A close that may save reads the remaining rows first: a save writes the whole table.
     void ReadToEndBeforeSaving();

@@ -4,6 +4,7 @@
 
 #include "table/ChartPage.h"
 #include "table/TableListModels.h"
+#include "widgets/AppPrompter.h"
 #include "widgets/QtText.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@ void TfmTable::ReadRest(TTableDecode decode, QStatusBar* statusBar)
                                Q(FDoc->FileName()), this);
     connect(FDecoder, &TRowDecoder::RowsAdded, this, &TfmTable::RowsRead);
     connect(FDecoder, &TRowDecoder::Finished, this, &TfmTable::ReadFinished);
+    connect(FDecoder, &TRowDecoder::Failed, this, &TfmTable::ReadFailed);
     // The summary, the accumulations and the charts are of the whole table: showing one of
     // them reads the remaining rows at once.
     connect(PageControl, &QTabWidget::currentChanged, FDecoder, [this] {
@@ -55,6 +57,17 @@ void TfmTable::ReadFinished()
         RefreshCumulatives();
     EnableWholeTableCommands(true);
     UpdateCommands();
+}
+
+void TfmTable::ReadFailed(const QString& message)
+{
+    // Part of a table must never be saved over the file: the window goes without asking, and
+    // every command that needs the whole table stays refused until it has gone.
+    FDiscarding = true;
+    ShowError(FPrompter,
+              message + QStringLiteral("\n\nOnly part of the table could be read, so its window "
+                                       "closes without saving; the file was not changed."));
+    QMetaObject::invokeMethod(this, &TfmTable::Discard, Qt::QueuedConnection);
 }
 
 void TfmTable::EnableWholeTableCommands(bool enabled)
