@@ -148,6 +148,12 @@ TDate StepMonths(int months, int preferredDay, TDate date)
 
 TDate StepMonthsFrom(int months, int preferredDay, const TYmd& ymd)
 {
+    const TYmd stepped = StepMonthsYmd(months, preferredDay, ymd);
+    return EncodeDate(stepped.Year, stepped.Month, stepped.Day);
+}
+
+TYmd StepMonthsYmd(int months, int preferredDay, const TYmd& ymd)
+{
     // Integer division and remainder truncate toward zero; a remainder below 1 borrows a year.
     const std::int64_t t = static_cast<std::int64_t>(months) + ymd.Month;
     std::int64_t year = ymd.Year + t / 12;
@@ -164,7 +170,7 @@ TDate StepMonthsFrom(int months, int preferredDay, const TYmd& ymd)
     const int last = DaysInMonth(static_cast<std::int32_t>(year), static_cast<int>(m));
     if (day > last)
         day = last;
-    return EncodeDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(m), day);
+    return TYmd{static_cast<std::int32_t>(year), static_cast<std::int32_t>(m), day};
 }
 
 TDate NextSemiMonthlyDate(TDate date)

@@ -87,6 +87,45 @@ struct TYmd
 [[nodiscard]] TDate StepMonths(int months, int preferredDay, TDate date);
 /// StepMonths from a date already split into year, month and day (a valid date).
 [[nodiscard]] TDate StepMonthsFrom(int months, int preferredDay, const TYmd& date);
+/// StepMonthsFrom's date split into year, month and day (the same rule, the same range error).
+[[nodiscard]] TYmd StepMonthsYmd(int months, int preferredDay, const TYmd& date);
+
+/// DecodeDate of the dates a schedule steps from, remembered: a row's date is made by a month
+/// step that already knows its year, month and day, and the next step starts from it (or, for
+/// semi-monthly rows, from the row before it), so the last few dates made are kept with their
+/// calendar dates. A date not kept is decoded as usual, errors included.
+class TRecentDates
+{
+public:
+    /// DecodeDate(date), from the kept dates when it is one of them.
+    [[nodiscard]] TYmd Decode(TDate date)
+    {
+        for (std::size_t i = 0; i < FCount; ++i)
+            if (FEntries[i].Date == date)
+                return FEntries[i].Ymd;
+        const TYmd ymd = DecodeDate(date);
+        Keep(date, ymd);
+        return ymd;
+    }
+    /// Keeps a date with its calendar date (which must be DecodeDate's answer for it).
+    void Keep(TDate date, const TYmd& ymd)
+    {
+        FEntries[FNext] = TEntry{date, ymd};
+        FNext = (FNext + 1) % FEntries.size();
+        if (FCount < FEntries.size())
+            ++FCount;
+    }
+
+private:
+    struct TEntry
+    {
+        TDate Date;
+        TYmd Ymd;
+    };
+    std::array<TEntry, 4> FEntries{};
+    std::size_t FNext = 0;
+    std::size_t FCount = 0;
+};
 
 /// The next date of a semi-monthly chain: 15 days on when that stays on or after the 15th,
 /// else 15 days before the same day of the next month.
