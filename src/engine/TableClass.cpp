@@ -219,7 +219,7 @@ TDate TQelTable::NextRowDate(TInstalFreq freq, std::size_t index, TRecentDates& 
         break;
     }
     const TYmd next = StepMonthsYmd(months, preferred, base);
-    const TDate date = EncodeDate(next.Year, next.Month, next.Day);
+    const TDate date = ValidYmdDate(next);
     recent.Keep(date, next);
     return date;
 }
@@ -273,8 +273,9 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
             factor = setup.IntFactor;
         }
     }
+    TFactorsByDays factors(setup.NominalRate, FCompoundPeriods, diy);
     if (factor == 0 && days > 0)
-        factor = PeriodicRate(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
+        factor = factors.Get(days);
     TInstalment pending = TInstalment::CreateFrom(FRows[0], setup.FirstDueDate, days,
                                                   PeriodInterest(factor, FRows[0].Balance),
                                                   setup.InstalAmt, setup.NominalRate, factor);
@@ -283,9 +284,7 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
         FRows.push_back(pending);
         const TInstalment& first = FRows.back();
         days = DaysBetween(setup.SecondDueDate, setup.FirstDueDate);
-        factor = setup.ConstantInt
-                     ? setup.IntFactor
-                     : PeriodicRate(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
+        factor = setup.ConstantInt ? setup.IntFactor : factors.Get(days);
         pending = TInstalment::CreateFrom(first, setup.SecondDueDate, days,
                                           PeriodInterest(factor, first.Balance), setup.InstalAmt,
                                           setup.NominalRate, factor);
@@ -294,22 +293,21 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
     factor = setup.IntFactor;
     days = FreqStep[static_cast<int>(setup.InstalFreq)];
     const bool monthly = setup.InstalFreq >= TInstalFreq::SemiMonthly;
-    TFactorsByDays factors(setup.NominalRate, FCompoundPeriods, diy);
     TRecentDates recent;
-    while (static_cast<std::int64_t>(FRows.size()) < n) {
-        FRows.push_back(pending);
+    // Each row is made in place from the one before it, up to row n.
+    FRows.push_back(pending);
+    while (static_cast<std::int64_t>(FRows.size()) <= n) {
         const std::size_t k = FRows.size() - 1;
         const TDate date = NextRowDate(setup.InstalFreq, k, recent);
         if (monthly) {
-            days = DaysBetween(date, pending.Date);
+            days = DaysBetween(date, FRows[k].Date);
             if (!setup.ConstantInt)
                 factor = factors.Get(days);
         }
-        pending =
-            TInstalment::CreateFrom(pending, date, days, PeriodInterest(factor, pending.Balance),
-                                    setup.InstalAmt, setup.NominalRate, factor);
+        const TMoney interest = PeriodInterest(factor, FRows[k].Balance);
+        FRows.emplace_back(FRows[k], date, days, interest, setup.InstalAmt, setup.NominalRate,
+                           factor);
     }
-    FRows.push_back(pending);
 }
 
 std::string TQelTable::GrowthMessage(const TTableSetup& setup, const std::string& fault) const
