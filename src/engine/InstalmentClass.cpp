@@ -2,22 +2,21 @@
 
 #include "engine/Utilities.h"
 
+TInstalment::TInstalment(const TInstalment& prev, TDate date, std::int32_t days, TMoney interest,
+                         TMoney amount, long double nominalRate, long double intFactor)
+    : IntFactor(intFactor), NominalRate(nominalRate), Amount(amount), Date(date),
+      Interest(interest), IntToDate(prev.IntToDate + interest), Days(days)
+{
+    const TMoney principal = amount - interest;
+    PrincToDate = prev.PrincToDate + principal;
+    Balance = prev.Balance - principal;
+}
+
 TInstalment TInstalment::CreateFrom(const TInstalment& prev, TDate date, std::int32_t days,
                                     TMoney interest, TMoney amount, long double nominalRate,
                                     long double intFactor)
 {
-    TInstalment row;
-    row.Date = date;
-    row.Days = days;
-    row.Interest = interest;
-    row.Amount = amount;
-    row.NominalRate = nominalRate;
-    row.IntFactor = intFactor;
-    row.IntToDate = prev.IntToDate + interest;
-    const TMoney principal = amount - interest;
-    row.PrincToDate = prev.PrincToDate + principal;
-    row.Balance = prev.Balance - principal;
-    return row;
+    return TInstalment(prev, date, days, interest, amount, nominalRate, intFactor);
 }
 
 TMoney TInstalment::Principal() const

@@ -40,6 +40,12 @@ struct TInstalment
     std::int32_t Days = 0;       ///< days since the previous row; -1: stale, to be recomputed
     std::uint32_t NoteId = 0;    ///< handle of the row's note in the table's store, 0 for none
 
+    TInstalment() = default;
+    /// The row CreateFrom gives, made where it is to be kept (a schedule's rows are made in
+    /// place, without a copy).
+    TInstalment(const TInstalment& prev, TDate date, std::int32_t days, TMoney interest,
+                TMoney amount, long double nominalRate, long double intFactor);
+
     /// A row that follows `prev`: the given fields stored, the running totals and the balance
     /// derived from prev's (each sum rounded to the ten-thousandth). Interest is already rounded.
     [[nodiscard]] static TInstalment CreateFrom(const TInstalment& prev, TDate date,

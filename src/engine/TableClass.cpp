@@ -20,6 +20,43 @@ constexpr const char* kBeforeLoanMessage = "Instalment date cannot be prior to l
 constexpr const char* kInvalidRateDateMessage = "Invalid start date entered!";
 constexpr const char* kRepeatCountMessage = "Repeat count must be at least 1";
 
+// The factors of a new schedule's periods: with the rate and compounding fixed, a period's
+// factor follows from its days alone, and a monthly schedule meets only months of 28 to 31 days
+// (a quarterly one 89 to 92), so each length is divided and raised to its power once. Each is
+// the very value PeriodicRate gives; failures are not kept and raise every time.
+class TFactorsByDays
+{
+public:
+    TFactorsByDays(long double nominalRate, long double compoundPerYear, long double daysInYear)
+        : FRate(nominalRate), FCompound(compoundPerYear), FDaysInYear(daysInYear)
+    {}
+
+    // PeriodicRate of a period of `days` days.
+    [[nodiscard]] long double Get(std::int32_t days)
+    {
+        for (std::size_t i = 0; i < FCount; ++i)
+            if (FEntries[i].Days == days)
+                return FEntries[i].Factor;
+        const long double factor = PeriodicRate(FRate, FCompound, CheckedDivide(FDaysInYear, days));
+        FEntries[FNext] = TEntry{days, factor};
+        FNext = (FNext + 1) % FEntries.size();
+        if (FCount < FEntries.size())
+            ++FCount;
+        return factor;
+    }
+
+private:
+    struct TEntry
+    {
+        std::int32_t Days = 0;
+        long double Factor = 0;
+    };
+    long double FRate, FCompound, FDaysInYear;
+    std::array<TEntry, 8> FEntries{};
+    std::size_t FNext = 0;
+    std::size_t FCount = 0;
+};
+
 std::string TooManyRowsMessage()
 {
     return "The loan would have more than " + std::to_string(kMaxRows) + " installments";
@@ -157,26 +194,34 @@ void TQelTable::ApplySetup(const TTableSetup& setup)
     FCompoundPeriods = CompoundingPerYear(s.CompoundFreq, s.InstalFreq, FDaysInYear);
 }
 
-TDate TQelTable::NextRowDate(TInstalFreq freq, std::size_t index) const
+TDate TQelTable::NextRowDate(TInstalFreq freq, std::size_t index, TRecentDates& recent) const
 {
+    int months = FreqStep[static_cast<int>(freq)];
+    TYmd base;
+    int preferred = 1;
     switch (freq) {
     case TInstalFreq::Daily:
     case TInstalFreq::Weekly:
     case TInstalFreq::BiWeekly:
-        return FRows[index].Date + FreqStep[static_cast<int>(freq)];
-    case TInstalFreq::SemiMonthly: {
+        return FRows[index].Date + months;
+    case TInstalFreq::SemiMonthly:
         // One month on from the row two places before the one being made.
-        const TYmd base = DecodeDate(FRows[index - 1].Date);
-        const int preferred = base.Day >= 28 ? FSettings.SemiMonthDay2 : 1;
-        return StepMonthsFrom(1, preferred, base);
-    }
-    default: {
+        months = 1;
+        base = recent.Decode(FRows[index - 1].Date);
+        if (base.Day >= 28)
+            preferred = FSettings.SemiMonthDay2;
+        break;
+    default:
         // Decoded once for both the month-end test and the step.
-        const TYmd base = DecodeDate(FRows[index].Date);
-        const int preferred = base.Day >= 28 ? FMonthEndDay : 1;
-        return StepMonthsFrom(FreqStep[static_cast<int>(freq)], preferred, base);
+        base = recent.Decode(FRows[index].Date);
+        if (base.Day >= 28)
+            preferred = FMonthEndDay;
+        break;
     }
-    }
+    const TYmd next = StepMonthsYmd(months, preferred, base);
+    const TDate date = ValidYmdDate(next);
+    recent.Keep(date, next);
+    return date;
 }
 
 TMoney TQelTable::RoundInterest(TMoney amount) const
@@ -223,12 +268,14 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
             const int preferred = DayOfDate(setup.StartDate) >= 28 ? FSettings.SemiMonthDay2 : 1;
             if (StepMonths(1, preferred, setup.StartDate) == setup.SecondDueDate)
                 factor = setup.IntFactor;
-        } else if (NextRowDate(setup.InstalFreq, 0) == setup.FirstDueDate) {
+        } else if (TRecentDates recent;
+                   NextRowDate(setup.InstalFreq, 0, recent) == setup.FirstDueDate) {
             factor = setup.IntFactor;
         }
     }
+    TFactorsByDays factors(setup.NominalRate, FCompoundPeriods, diy);
     if (factor == 0 && days > 0)
-        factor = PeriodicRate(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
+        factor = factors.Get(days);
     TInstalment pending = TInstalment::CreateFrom(FRows[0], setup.FirstDueDate, days,
                                                   PeriodInterest(factor, FRows[0].Balance),
                                                   setup.InstalAmt, setup.NominalRate, factor);
@@ -237,9 +284,7 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
         FRows.push_back(pending);
         const TInstalment& first = FRows.back();
         days = DaysBetween(setup.SecondDueDate, setup.FirstDueDate);
-        factor = setup.ConstantInt
-                     ? setup.IntFactor
-                     : PeriodicRate(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
+        factor = setup.ConstantInt ? setup.IntFactor : factors.Get(days);
         pending = TInstalment::CreateFrom(first, setup.SecondDueDate, days,
                                           PeriodInterest(factor, first.Balance), setup.InstalAmt,
                                           setup.NominalRate, factor);
@@ -248,21 +293,21 @@ void TQelTable::BuildRows(const TTableSetup& setup, std::int64_t n)
     factor = setup.IntFactor;
     days = FreqStep[static_cast<int>(setup.InstalFreq)];
     const bool monthly = setup.InstalFreq >= TInstalFreq::SemiMonthly;
-    TPeriodicRateCache rates;
-    while (static_cast<std::int64_t>(FRows.size()) < n) {
-        FRows.push_back(pending);
-        const std::size_t k = FRows.size() - 1;
-        const TDate date = NextRowDate(setup.InstalFreq, k);
-        if (monthly) {
-            days = DaysBetween(date, pending.Date);
-            if (!setup.ConstantInt)
-                factor = rates.Get(setup.NominalRate, FCompoundPeriods, CheckedDivide(diy, days));
-        }
-        pending =
-            TInstalment::CreateFrom(pending, date, days, PeriodInterest(factor, pending.Balance),
-                                    setup.InstalAmt, setup.NominalRate, factor);
-    }
+    TRecentDates recent;
+    // Each row is made in place from the one before it, up to row n.
     FRows.push_back(pending);
+    while (static_cast<std::int64_t>(FRows.size()) <= n) {
+        const std::size_t k = FRows.size() - 1;
+        const TDate date = NextRowDate(setup.InstalFreq, k, recent);
+        if (monthly) {
+            days = DaysBetween(date, FRows[k].Date);
+            if (!setup.ConstantInt)
+                factor = factors.Get(days);
+        }
+        const TMoney interest = PeriodInterest(factor, FRows[k].Balance);
+        FRows.emplace_back(FRows[k], date, days, interest, setup.InstalAmt, setup.NominalRate,
+                           factor);
+    }
 }
 
 std::string TQelTable::GrowthMessage(const TTableSetup& setup, const std::string& fault) const

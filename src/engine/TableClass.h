@@ -51,6 +51,7 @@ enum class TRepeatUnit : std::uint8_t
 };
 
 class TQelTable;
+class TRecentDates;
 
 /// What a change of a table can touch, kept so that the change can be taken back exactly: the
 /// rows from one row on (or a fixed run of rows) with their notes, the whole rate history, the
@@ -106,8 +107,10 @@ public:
     void ApplySetup(const TTableSetup& setup);
     /// The date of the instalment that follows row `index`: days for the daily to bi-weekly
     /// frequencies, months with the month-end day for the monthly ones, and for semi-monthly one
-    /// month on from the row before `index` (two interleaved monthly chains).
-    [[nodiscard]] TDate NextRowDate(TInstalFreq freq, std::size_t index) const;
+    /// month on from the row before `index` (two interleaved monthly chains). The rows' dates
+    /// are decoded through `recent`, which keeps the date made.
+    [[nodiscard]] TDate NextRowDate(TInstalFreq freq, std::size_t index,
+                                    TRecentDates& recent) const;
     /// A period's interest after the rounding rule: to whole cents (ties to even) when interest
     /// rounding is on, else unchanged (four decimals).
     [[nodiscard]] TMoney RoundInterest(TMoney amount) const;

@@ -126,7 +126,7 @@ TYmd DecodeDate(TDate date)
     if (!std::isfinite(date.DayNumber()))
         throw EQelError("Invalid date");
     if (date < kMinDate || date >= kMaxDate + 1)
-        throw EQelError("Date out of range (before the year 1 or after the year 999999)");
+        RaiseDateOutOfRange();
     return CivilFromDays(static_cast<std::int64_t>(std::floor(date.DayNumber())) + kDateEpoch);
 }
 
@@ -148,23 +148,13 @@ TDate StepMonths(int months, int preferredDay, TDate date)
 
 TDate StepMonthsFrom(int months, int preferredDay, const TYmd& ymd)
 {
-    // Integer division and remainder truncate toward zero; a remainder below 1 borrows a year.
-    const std::int64_t t = static_cast<std::int64_t>(months) + ymd.Month;
-    std::int64_t year = ymd.Year + t / 12;
-    std::int64_t m = t % 12;
-    if (m < 1) {
-        m += 12;
-        year -= 1;
-    }
-    if (year < 1 || year > 999999)
-        throw EQelError("Date out of range (before the year 1 or after the year 999999)");
-    int day = ymd.Day;
-    if (preferredDay > day)
-        day = preferredDay;
-    const int last = DaysInMonth(static_cast<std::int32_t>(year), static_cast<int>(m));
-    if (day > last)
-        day = last;
-    return EncodeDate(static_cast<std::int32_t>(year), static_cast<std::int32_t>(m), day);
+    const TYmd stepped = StepMonthsYmd(months, preferredDay, ymd);
+    return EncodeDate(stepped.Year, stepped.Month, stepped.Day);
+}
+
+void RaiseDateOutOfRange()
+{
+    throw EQelError("Date out of range (before the year 1 or after the year 999999)");
 }
 
 TDate NextSemiMonthlyDate(TDate date)

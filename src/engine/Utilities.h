@@ -87,6 +87,82 @@ struct TYmd
 [[nodiscard]] TDate StepMonths(int months, int preferredDay, TDate date);
 /// StepMonths from a date already split into year, month and day (a valid date).
 [[nodiscard]] TDate StepMonthsFrom(int months, int preferredDay, const TYmd& date);
+/// Raises the error of a date before the year 1 or after the year 999999.
+[[noreturn]] void RaiseDateOutOfRange();
+
+/// StepMonthsFrom's date split into year, month and day (the same rule, the same range error).
+/// Inline, as a schedule takes a step for every row.
+[[nodiscard]] inline TYmd StepMonthsYmd(int months, int preferredDay, const TYmd& ymd)
+{
+    // Integer division and remainder truncate toward zero; a remainder below 1 borrows a year.
+    const std::int64_t t = static_cast<std::int64_t>(months) + ymd.Month;
+    std::int64_t year = ymd.Year + t / 12;
+    std::int64_t m = t % 12;
+    if (m < 1) {
+        m += 12;
+        year -= 1;
+    }
+    if (year < 1 || year > 999999)
+        RaiseDateOutOfRange();
+    int day = ymd.Day;
+    if (preferredDay > day)
+        day = preferredDay;
+    const int last = DaysInMonth(static_cast<std::int32_t>(year), static_cast<int>(m));
+    if (day > last)
+        day = last;
+    return TYmd{static_cast<std::int32_t>(year), static_cast<std::int32_t>(m), day};
+}
+
+/// EncodeDate of a calendar date known to be valid (one a month step made), without the checks.
+[[nodiscard]] constexpr TDate ValidYmdDate(const TYmd& ymd)
+{
+    return TDate(static_cast<double>(
+        DaysFromCivil(ymd.Year, static_cast<unsigned>(ymd.Month), static_cast<unsigned>(ymd.Day)) -
+        kDateEpoch));
+}
+
+/// DecodeDate of the dates a schedule steps from, remembered: a row's date is made by a month
+/// step that already knows its year, month and day, and the next step starts from it (or, for
+/// semi-monthly rows, from the row before it), so the last few dates made are kept with their
+/// calendar dates. A date not kept is decoded as usual, errors included.
+class TRecentDates
+{
+public:
+    /// DecodeDate(date), from the kept dates when it is one of them.
+    [[nodiscard]] TYmd Decode(TDate date)
+    {
+        for (std::size_t i = 0; i < FCount; ++i)
+            if (FEntries[i].Date == date)
+                return FEntries[i].Ymd;
+        const TYmd ymd = DecodeDate(date);
+        Keep(date, ymd);
+        return ymd;
+    }
+    /// Keeps a date with its calendar date (which must be DecodeDate's answer for it).
+    void Keep(TDate date, const TYmd& ymd)
+    {
+        // Field by field: a whole entry built aside and copied in one piece stalls the next
+        // read of the stack (the copy reads 16 bytes that were written as 8 and 4).
+        TEntry& entry = FEntries[FNext];
+        entry.Date = date;
+        entry.Ymd.Year = ymd.Year;
+        entry.Ymd.Month = ymd.Month;
+        entry.Ymd.Day = ymd.Day;
+        FNext = (FNext + 1) % FEntries.size();
+        if (FCount < FEntries.size())
+            ++FCount;
+    }
+
+private:
+    struct TEntry
+    {
+        TDate Date;
+        TYmd Ymd;
+    };
+    std::array<TEntry, 4> FEntries{};
+    std::size_t FNext = 0;
+    std::size_t FCount = 0;
+};
 
 /// The next date of a semi-monthly chain: 15 days on when that stays on or after the 15th,
 /// else 15 days before the same day of the next month.

@@ -110,10 +110,15 @@ void SaveSetupFile(const std::string& path, const TSetupValues& v)
 
 std::string ProgramDataFolder()
 {
-    const std::string program = ApplicationFolder();
-    const std::string installed = program + "../share/tallyrate/";
-    std::error_code ec;
-    return std::filesystem::is_directory(installed, ec) ? installed : program;
+    // Looked up once: every setup model asks for it (one per loan of a batch), and where the
+    // program runs from does not change while it runs.
+    static const std::string folder = [] {
+        const std::string program = ApplicationFolder();
+        const std::string installed = program + "../share/tallyrate/";
+        std::error_code ec;
+        return std::filesystem::is_directory(installed, ec) ? installed : program;
+    }();
+    return folder;
 }
 
 std::string DefaultSetupPath(TSetupPreference& preference, const std::string& fallbackPath)

@@ -2,6 +2,7 @@
 #include "engine/Errors.h"
 #include "engine/TableClass.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -180,6 +181,48 @@ TEST(BuildFromSetup, OtherFrequencies)
         ASSERT_EQ(table.Count(), c.rows) << c.name;
         ExpectRows(table, c.figures, c.name);
         ExpectInvariants(table, c.name);
+    }
+}
+
+// Each regular row of a month-stepped schedule, worked out alone from the rows before it: the
+// date one step on from its base row (the previous row, or the one before it for semi-monthly
+// rows) with the month-end rule, and, without a constant factor, the factor of its own days.
+TEST(BuildFromSetup, RegularRowsAreTheirOwnStepAndFactor)
+{
+    const TInstalFreq freqs[] = {TInstalFreq::SemiMonthly, TInstalFreq::Monthly,
+                                 TInstalFreq::Quarterly, TInstalFreq::SemiAnnual,
+                                 TInstalFreq::Annual};
+    for (const TInstalFreq freq : freqs) {
+        const bool semi = freq == TInstalFreq::SemiMonthly;
+        const int step = semi ? 1 : FreqStep[static_cast<int>(freq)];
+        // First due dates on every day from late January to early March of a leap year, so that
+        // month ends of 28 to 31 days and the 29th of February start the chains.
+        for (TDate first = Ymd(2024, 1, 20); first <= Ymd(2024, 3, 5); first += 1) {
+            for (const bool constant : {false, true}) {
+                const TDate second = semi ? NextSemiMonthlyDate(first) : TDate();
+                TTableSetup s = LoanSetup(100000, 7.5L, 500, 12, freq, first - 10, first, second,
+                                          TCompoundFreq::Daily, constant);
+                TQelTable table;
+                table.BuildFromSetup(s);
+                const std::string what = std::to_string(static_cast<int>(freq)) + " from day " +
+                                         std::to_string(first.DayNumber()) +
+                                         (constant ? " constant" : "");
+                ExpectInvariants(table, what.c_str());
+                const int monthEnd = semi ? table.SemiMonthDay2() : table.MonthEndDay();
+                for (std::size_t i = semi ? 3 : 2; i < table.Count(); ++i) {
+                    const TInstalment& r = table.Instalments(i);
+                    const TDate base = table.Instalments(i - (semi ? 2 : 1)).Date;
+                    const int preferred = DayOfDate(base) >= 28 ? monthEnd : 1;
+                    ASSERT_EQ(r.Date, StepMonths(step, preferred, base)) << what << " row " << i;
+                    const long double factor =
+                        constant
+                            ? s.IntFactor
+                            : PeriodicRate(s.NominalRate, table.CompoundPeriods(),
+                                           static_cast<long double>(table.DaysInYear()) / r.Days);
+                    ASSERT_EQ(r.IntFactor, factor) << what << " row " << i;
+                }
+            }
+        }
     }
 }
 

@@ -37,6 +37,37 @@ TEST(StepMonths, KeepsTheLargerDayCutToTheMonth)
     }
 }
 
+// The split-up step is the step decoded, on every day of four years (a leap year among them)
+// and in both directions; the remembered decoding gives DecodeDate's answers, also after its
+// entries have been reused.
+TEST(StepMonths, SplitUpAndRememberedDatesAgreeWithDecoding)
+{
+    TRecentDates recent;
+    for (TDate date = Ymd(2023, 1, 1); date <= Ymd(2026, 12, 31); date += 1) {
+        const TYmd from = DecodeDate(date);
+        for (const int months : {-13, -1, 1, 3, 6, 12, 25}) {
+            for (const int preferred : {1, 28, 29, 30, 31}) {
+                const TYmd got = StepMonthsYmd(months, preferred, from);
+                const TDate stepped = StepMonths(months, preferred, date);
+                const TYmd expected = DecodeDate(stepped);
+                ASSERT_TRUE(got.Year == expected.Year && got.Month == expected.Month &&
+                            got.Day == expected.Day)
+                    << date.DayNumber() << " by " << months << " months, day " << preferred;
+                recent.Keep(stepped, got);
+            }
+        }
+        for (const TDate again : {date, date + 31, date - 400}) {
+            const TYmd got = recent.Decode(again);
+            const TYmd expected = DecodeDate(again);
+            ASSERT_TRUE(got.Year == expected.Year && got.Month == expected.Month &&
+                        got.Day == expected.Day)
+                << again.DayNumber();
+        }
+    }
+    EXPECT_THROW((void)StepMonthsYmd(1, 1, TYmd{999999, 12, 1}), EQelError);
+    EXPECT_THROW((void)recent.Decode(kMaxDate + 1), EQelError);
+}
+
 TEST(NextSemiMonthlyDate, AlternatesAroundTheFifteenth)
 {
     const std::pair<TYmd, TYmd> cases[] = {
