@@ -14,6 +14,8 @@ import sys
 import tempfile
 import time
 
+from report import print_table
+
 MIB = 1024 * 1024
 RUNS = 7
 
@@ -104,13 +106,7 @@ def main(cli, open_bench=None):
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
-    headers = ("program", "wall (median), peak memory", "target", "holds")
-    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
-    line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
-    print(line(headers))
-    print(line(tuple("-" * w for w in widths)))
-    for r in rows:
-        print(line(r))
+    print_table(("program", "wall (median), peak memory", "target", "holds"), rows)
     load = ", ".join(f"{x:.2f}" for x in os.getloadavg())
     print(f"\n{os.cpu_count()} CPUs, load {load}; {failed} target(s) not met")
 

@@ -51,6 +51,16 @@ def show_time(t):
     return f"{t / 1e-9:.3g} ns"
 
 
+def print_table(headers, rows):
+    """Prints rows under their headers in columns as wide as their widest cell."""
+    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
+    line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
+    print(line(headers))
+    print(line(tuple("-" * w for w in widths)))
+    for r in rows:
+        print(line(r))
+
+
 def main(path):
     with open(path) as f:
         data = json.load(f)
@@ -81,13 +91,7 @@ def main(path):
             holds = "yes" if ok else "NO"
             failed += not ok
         rows.append((name, show_time(t), throughput, bytes_row, target, holds))
-    headers = ("benchmark", "time", "throughput", "bytes/row", "target", "holds")
-    widths = [max(len(str(r[i])) for r in rows + [headers]) for i in range(len(headers))]
-    line = lambda r: "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
-    print(line(headers))
-    print(line(tuple("-" * w for w in widths)))
-    for r in rows:
-        print(line(r))
+    print_table(("benchmark", "time", "throughput", "bytes/row", "target", "holds"), rows)
     context = data.get("context", {})
     print(f"\n{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz, "
           f"load {context.get('load_avg', '?')}; {failed} target(s) not met")

@@ -80,8 +80,8 @@ bool EnsureFolder(const std::string& path)
     return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The folder of the records and every missing folder above it, made 0700 as the base
-// directory specification asks of a missing cache root.
+// The folder of the records and every missing folder above it, made 0700 as the XDG base
+// directory rules ask of a missing cache root.
 bool EnsureRecordFolder(const std::string& folder)
 {
     for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
