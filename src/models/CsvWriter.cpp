@@ -4,6 +4,7 @@
 #include "engine/Utilities.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -45,27 +46,42 @@ void WriteSummary(TOutputBuffer& out, const TExportInput& in, const TExportTexts
         out.Append(line.Text(std::string(field.Label) + ':').Text(field.Value).Take());
 }
 
-// A row composed in the output's own buffer: its values never hold the separator.
+// A row composed in a buffer of its own and added to the output at once: its values never
+// hold the separator. `spill` holds a row too long for the stack (a long decimal sign or date).
 void WriteRow(TOutputBuffer& out, TRateTextCache& rates, std::size_t index, const TInstalment& r,
-              const TExportTexts& texts)
+              const TExportTexts& texts, std::string& date, std::string& spill)
 {
     const char separator = texts.Separator();
-    std::string& s = out.Pending();
-    AppendInteger(s, static_cast<std::int64_t>(index));
-    s += separator;
-    texts.AppendDate(s, r.Date);
-    s += separator;
-    AppendInteger(s, r.Days);
-    for (const TMoney value : {r.Interest, r.Principal(), r.Amount, r.IntToDate, r.PrincToDate,
-                               r.TotalToDate(), r.Balance}) {
-        s += separator;
-        texts.AppendMoney(s, value);
+    const std::string& decimalSign = texts.DecimalSign();
+    date.clear();
+    texts.AppendDate(date, r.Date);
+    const std::string& rate = rates.Rate(r.NominalRate);
+    const std::string& factor = rates.Factor(r.IntFactor);
+    const TMoney amounts[] = {r.Interest,    r.Principal(),   r.Amount, r.IntToDate,
+                              r.PrincToDate, r.TotalToDate(), r.Balance};
+    const std::size_t need = 2 * 20 + date.size() + std::size(amounts) * (kMoneyNumberBytes + 1) +
+                             std::size(amounts) * decimalSign.size() + rate.size() + factor.size() +
+                             6;
+    char stack[1024];
+    if (need > sizeof stack)
+        spill.resize(need);
+    char* const row = need > sizeof stack ? spill.data() : stack;
+    char* p = PutInteger(row, static_cast<std::int64_t>(index));
+    *p++ = separator;
+    p = std::copy(date.begin(), date.end(), p);
+    *p++ = separator;
+    p = PutInteger(p, r.Days);
+    for (const TMoney value : amounts) {
+        *p++ = separator;
+        p = PutMoneyNumber(p, value, decimalSign);
     }
-    s += separator;
-    s += rates.Rate(r.NominalRate);
-    s += separator;
-    s += rates.Factor(r.IntFactor);
-    s += "\r\n";
+    *p++ = separator;
+    p = std::copy(rate.begin(), rate.end(), p);
+    *p++ = separator;
+    p = std::copy(factor.begin(), factor.end(), p);
+    *p++ = '\r';
+    *p++ = '\n';
+    out.Pending().append(row, p);
     out.Appended();
 }
 
@@ -77,7 +93,9 @@ void WriteSchedule(TOutputBuffer& out, const TExportInput& in, const TExportText
     out.Append(line.Take());
     const auto& rows = in.Table->Rows();
     TRateTextCache rates(texts);
-    ForEachExportRow(in, [&](std::size_t i) { WriteRow(out, rates, i, rows[i], texts); });
+    std::string date, spill;
+    ForEachExportRow(in,
+                     [&](std::size_t i) { WriteRow(out, rates, i, rows[i], texts, date, spill); });
 }
 
 void WriteTransactions(TOutputBuffer& out, const TExportInput& in, const TExportTexts& texts)

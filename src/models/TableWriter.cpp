@@ -217,19 +217,18 @@ std::string MoneyNumberText(TMoney amount)
     return text;
 }
 
-void AppendMoneyNumber(std::string& out, TMoney amount, std::string_view decimalSign)
+char* PutMoneyNumber(char* p, TMoney amount, std::string_view decimalSign)
 {
     const std::uint64_t magnitude = MoneyMagnitude(amount);
-    // The sign, the whole units and at most a point and four decimals.
-    char buf[32];
-    char* p = buf;
+    // The sign, the whole units (at most 15 digits) and at most the decimal sign and four
+    // decimals.
     if (amount < TMoney())
         *p++ = '-';
-    p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
-    out.append(buf, p);
+    p = std::to_chars(p, p + 20, magnitude / 10000).ptr;
     auto fraction = static_cast<unsigned>(magnitude % 10000);
     if (fraction == 0)
-        return;
+        return p;
+    p = std::copy(decimalSign.begin(), decimalSign.end(), p);
     char digits[4];
     for (int i = 3; i >= 0; --i) {
         digits[i] = static_cast<char>('0' + fraction % 10);
@@ -238,14 +237,31 @@ void AppendMoneyNumber(std::string& out, TMoney amount, std::string_view decimal
     std::size_t length = 4;
     while (digits[length - 1] == '0')
         --length;
-    out += decimalSign;
-    out.append(digits, length);
+    return std::copy(digits, digits + length, p);
+}
+
+void AppendMoneyNumber(std::string& out, TMoney amount, std::string_view decimalSign)
+{
+    char buf[kMoneyNumberBytes + 16];
+    if (decimalSign.size() <= 16) {
+        out.append(buf, PutMoneyNumber(buf, amount, decimalSign));
+        return;
+    }
+    std::string text(kMoneyNumberBytes + decimalSign.size(), '\0');
+    text.resize(
+        static_cast<std::size_t>(PutMoneyNumber(text.data(), amount, decimalSign) - text.data()));
+    out += text;
+}
+
+char* PutInteger(char* p, std::int64_t value)
+{
+    return std::to_chars(p, p + 20, value).ptr;
 }
 
 void AppendInteger(std::string& out, std::int64_t value)
 {
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+    char buf[20];
+    out.append(buf, PutInteger(buf, value));
 }
 
 void AppendIsoDate(std::string& out, TDate date)

@@ -60,6 +60,8 @@ public:
     [[nodiscard]] TExportFormat Format() const { return FFormat; }
     /// The CSV field separator: "," except in a local file whose decimal sign is ",".
     [[nodiscard]] char Separator() const { return FSeparator; }
+    /// What stands for the point in numbers: "." in portable files.
+    [[nodiscard]] const std::string& DecimalSign() const { return FDecimalSign; }
     [[nodiscard]] std::string Date(TDate date) const;
     /// A date that may be missing (a table without instalments): empty in a portable file, so no
     /// reader takes a text for a date; "N/A" in a local one, as the summary page shows it.
@@ -286,8 +288,14 @@ void ExportToFile(const std::string& fileName, const std::function<void(TOutputB
 [[nodiscard]] std::string MoneyNumberText(TMoney amount);
 /// Appends MoneyNumberText with `decimalSign` for its point.
 void AppendMoneyNumber(std::string& out, TMoney amount, std::string_view decimalSign = ".");
+/// The most bytes PutMoneyNumber writes besides its decimal sign.
+inline constexpr std::size_t kMoneyNumberBytes = 26;
+/// Writes MoneyNumberText with `decimalSign` for its point at `p`; returns where it ends.
+char* PutMoneyNumber(char* p, TMoney amount, std::string_view decimalSign);
 /// Appends a whole number in decimal digits.
 void AppendInteger(std::string& out, std::int64_t value);
+/// Writes a whole number in decimal digits (at most 20 bytes) at `p`; returns where it ends.
+char* PutInteger(char* p, std::int64_t value);
 /// Appends IsoDateText of a date.
 void AppendIsoDate(std::string& out, TDate date);
 

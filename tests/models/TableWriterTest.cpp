@@ -313,6 +313,28 @@ TEST(TableWriter, InPlaceValuesMatchTheirTexts)
     std::string money;
     AppendMoneyNumber(money, TMoney(-1234500), "\u066b");
     EXPECT_EQ(money, "-123\u066b45");
+
+    // A CSV row longer than the writer's own buffer (here by a decimal sign of 200 bytes, from
+    // a damaged settings file) is still the whole row.
+    TFormatSettings odd;
+    odd.DecimalSeparator = std::string(200, '~');
+    FormatSettingsGuard guard(odd);
+    money.clear();
+    AppendMoneyNumber(money, TMoney(-1234500), odd.DecimalSeparator);
+    EXPECT_EQ(money, "-123" + odd.DecimalSeparator + "45");
+    const TQelTable table = SmallTable();
+    TExportInput in = Everything(table);
+    in.Format = TExportFormat::Local;
+    in.Sections = {};
+    in.Sections.Schedule = true;
+    in.AllRows = false;
+    in.SelectedRanges = {{2, 2}};
+    std::string expected;
+    for (const char c :
+         std::string("2,3/1/2021,28,6.7,333.32,340.02,16.7,663.34,680.04,336.66,12,1\r\n"))
+        expected += c == '.' ? odd.DecimalSeparator : std::string(1, c);
+    const std::string rendered = Render(in, false);
+    EXPECT_EQ(rendered.substr(rendered.find("\r\n") + 2), expected);
 }
 
 // Rates and factors in percent: 15 significant digits like the general format, but never an
