@@ -220,8 +220,9 @@ void RunAccumulate(TArgs& args, std::ostream& out)
             Unknown(args, "accumulate");
         }
     }
-    // The rows are summed in the pass that checks the file, in order, never held; the sums are
-    // shown only once the whole file has passed, and a fault of the sums waits for that too.
+    // The rows are summed in the pass that checks the file (or, when a check record stands for
+    // that pass, in a pass of their own), in order, never held; the sums are shown only once the
+    // whole file has passed, and a fault of the sums waits for that too.
     const auto first = static_cast<std::size_t>(from.value_or(0));
     std::optional<TCumulBuilder> builder;
     std::exception_ptr failure;
@@ -251,10 +252,13 @@ void RunAccumulate(TArgs& args, std::ostream& out)
         throw TRefusal("Row " + std::to_string(first >= count ? first : last) + " does not exist");
     if (failure)
         std::rethrow_exception(failure);
-    if (!fed) // an old format, read whole
+    // An old format, read whole, or a file a check record stands for: its rows were not
+    // visited, and are read here in order, letting go of their pages as the pass goes.
+    if (!fed)
         for (std::size_t i = first; i <= last; ++i) {
-            const TInstalmentRec r = view.Row(i);
-            feed(TCumulRow{r.Date, r.Interest, r.Amount});
+            feed(view.CumulRow(i));
+            if (i % 65536 == 0)
+                view.ReleaseRowsBefore(i);
         }
     const std::vector<TCumulative> lines =
         builder ? builder->Finish(lastDate) : std::vector<TCumulative>();

@@ -107,8 +107,9 @@ std::optional<TTableFileView> TTableFileView::Open(const std::string& path,
     const std::function<void(std::size_t)> passed = [&map](std::size_t offset) {
         map.Release(offset);
     };
-    // A visitor needs every row: the walk is then made in any case.
-    const TRowIndex* trusted = recorded && !visit ? &checked : nullptr;
+    // A record stands for the walk, also for a visitor: the caller then reads the rows itself
+    // (FromCheckRecord), without checking each again.
+    const TRowIndex* trusted = recorded ? &checked : nullptr;
     auto doc = ReadTableIndex(map.Data() != nullptr ? map.Data() : &kEmpty, map.Size(), path,
                               prompt, view.FIndex, passed, visit, trusted, &view.FFromRecord);
     if (!doc)
@@ -119,7 +120,7 @@ std::optional<TTableFileView> TTableFileView::Open(const std::string& path,
 
     // Remember a whole check of a file that stayed as it was through the check and whose times
     // are too old for a later change to have kept them.
-    if (!view.FWhole && !view.FFromRecord && !(recorded && visit) && !recordPath.empty() &&
+    if (!view.FWhole && !view.FFromRecord && !recordPath.empty() &&
         OldEnoughToRecord(map.Identity(), start, records.Margin) && map.Unchanged())
         StoreCheckRecord(records, recordPath, map.Identity(), view.FDoc.Table.Version(),
                          view.FIndex);
@@ -182,6 +183,15 @@ TInstalmentRec TTableFileView::Row(std::size_t i) const
     if (FWhole)
         return FDoc.Table.Rows()[i].ToRecord();
     return DecodeRowRecord(RowAt(i));
+}
+
+TCumulRow TTableFileView::CumulRow(std::size_t i) const
+{
+    if (FWhole) {
+        const TInstalment& r = FDoc.Table.Rows()[i];
+        return TCumulRow{r.Date, r.Interest, r.Amount};
+    }
+    return DecodeCumulRow(RowAt(i));
 }
 
 std::string TTableFileView::Note(std::size_t i) const

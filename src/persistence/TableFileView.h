@@ -103,9 +103,10 @@ class TTableFileView
 {
 public:
     /// Opens and checks a table file. Raises what ReadTableFile raises; empty when the prompt
-    /// declines the password of a protected table. `visit` sees every row as it is checked
-    /// (not for the old formats, whose rows are then in Header()); a visited file is always
-    /// walked. `records` says where check records are read and written (nowhere by default).
+    /// declines the password of a protected table. `visit` sees every row as it is checked:
+    /// not for the old formats, whose rows are then in Header(), nor when a check record stands
+    /// for the walk (FromCheckRecord), when the caller reads the rows itself. `records` says
+    /// where check records are read and written (nowhere by default).
     [[nodiscard]] static std::optional<TTableFileView>
     Open(const std::string& path, const TPasswordPrompt& prompt, const TRowVisitor& visit = {},
          const TCheckRecordOptions& records = {});
@@ -120,6 +121,8 @@ public:
     [[nodiscard]] std::size_t Count() const;
     /// Row `i` as stored, decoded now; `i` must be below Count().
     [[nodiscard]] TInstalmentRec Row(std::size_t i) const;
+    /// The date, interest and amount of row `i`, what an accumulation reads of a row.
+    [[nodiscard]] TCumulRow CumulRow(std::size_t i) const;
     /// The note of row `i` (UTF-8), empty when it has none.
     [[nodiscard]] std::string Note(std::size_t i) const;
     /// The header's document with the rows `indexes` (ascending, each below Count()) and their

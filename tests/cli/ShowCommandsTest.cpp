@@ -432,6 +432,7 @@ TEST_F(ShowCommandsTest, AnswersFromACheckRecordEqualTheWholeTables)
     };
     ASSERT_TRUE(used());
 
+    std::string accumulated[2];
     for (const bool recorded : {true, false}) {
         SCOPED_TRACE(recorded ? "from the record" : "TALLYRATE_NO_CACHE=1");
         off.Set(recorded ? std::nullopt : std::optional<std::string>("1"));
@@ -455,10 +456,19 @@ TEST_F(ShowCommandsTest, AnswersFromACheckRecordEqualTheWholeTables)
             EXPECT_EQ(run.Out, expected.str()) << list;
             EXPECT_EQ(used(), recorded);
         }
+        // accumulate reads the rows in a pass of its own when the record stands for the check.
+        const TCliRun sums = RunCliForTest({"accumulate", path, "--password", "pw", "--from", "7",
+                                            "--to", std::to_string(whole.Table.Count() - 5),
+                                            "--periods", "month,quarter,year,final"});
+        ASSERT_EQ(sums.Code, 0) << sums.Err;
+        accumulated[recorded ? 0 : 1] = sums.Out;
+        EXPECT_EQ(used(), recorded);
         const TCliRun refused = RunCliForTest({"balance", path, "--date", "2030-01-01"});
         EXPECT_EQ(refused.Err, "tallyrate-cli: Incorrect password!\n");
         EXPECT_EQ(used(), recorded);
     }
+    EXPECT_FALSE(accumulated[0].empty());
+    EXPECT_EQ(accumulated[0], accumulated[1]);
 }
 
 } // namespace

@@ -238,15 +238,34 @@ TEST(CheckRecord, AnswersFromARecordEqualTheWholeRead)
             path, [](const std::string&, const std::string&) { return false; }, {}, records);
         EXPECT_EQ(declined.has_value(), password.empty());
     }
-    // A visitor sees every row even when a record exists.
+    // A record stands for the walk a visitor would see: no row is visited, and the rows read
+    // in order afterwards are the whole read's (what an accumulation takes of each).
     const std::string path = dir / "blocky.qel";
     std::size_t visited = 0;
     const auto view = TTableFileView::Open(
         path, AcceptPassword, [&visited](std::size_t, const unsigned char*) { ++visited; },
         records);
     ASSERT_TRUE(view);
-    EXPECT_EQ(visited, view->Count());
-    EXPECT_FALSE(view->FromCheckRecord());
+    EXPECT_EQ(visited, 0u);
+    EXPECT_TRUE(view->FromCheckRecord());
+    const TQelTable whole = ReadTableFile(path, AcceptPassword)->Table;
+    ASSERT_EQ(view->Count(), whole.Count());
+    for (std::size_t i = 0; i < whole.Count(); ++i) {
+        const TCumulRow row = view->CumulRow(i);
+        const TInstalment& expected = whole.Rows()[i];
+        ASSERT_TRUE(row.Date == expected.Date && row.Interest == expected.Interest &&
+                    row.Amount == expected.Amount)
+            << "row " << i;
+    }
+    // Without a record the visitor sees every row as it is checked.
+    std::filesystem::remove(CheckRecordPath(records.Folder, path));
+    visited = 0;
+    const auto walked = TTableFileView::Open(
+        path, AcceptPassword, [&visited](std::size_t, const unsigned char*) { ++visited; },
+        records);
+    ASSERT_TRUE(walked);
+    EXPECT_EQ(visited, walked->Count());
+    EXPECT_FALSE(walked->FromCheckRecord());
 }
 
 // After a record was made, the file changes: each change is seen (a whole check, with the whole
